@@ -153,8 +153,6 @@ public:
     // Read afresh each time.
     std::optional<ConsoleEmulator> emulator() const { return effectiveEmulator(console_); }
     QList<ConsoleEmulator> emulators() const { return installedEmulators(console_); }
-    // The choice row shows with two or more installed emulators.
-    bool showsEmulatorChoice() const { return emulators().size() >= 2; }
     // The help card: an emulator console with an emulator found.
     std::optional<QString> helpEmulatorID() const;
 

@@ -46,7 +46,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-QString placementLogPath() { return Files::underHome(QStringLiteral("Library/Logs/Quelm-placement.log")); }
+QString placementLogPath() { return Files::logsFolder() + QStringLiteral("/Quelm-placement.log"); }
 
 QString placementTimeText(const QTime& time, const QLocale& locale) {
     return locale.toString(time, withoutZone(locale.timeFormat(QLocale::LongFormat)));

@@ -356,11 +356,7 @@ void QuelmStats::start(LibraryStore* library) {
 
 LibraryStore* QuelmStats::library() const { return library_.data(); }
 
-void QuelmStats::setSending(bool on) {
-    if (sending_ == on) return;
-    sending_ = on;
-    Q_EMIT sendingChanged();
-}
+void QuelmStats::setSending(bool on) { sending_ = on; }
 
 void QuelmStats::check() {
     UserDefaults& defaults = UserDefaults::standard();

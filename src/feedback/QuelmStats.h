@@ -93,9 +93,6 @@ public:
     // Posts a document; `done` gets true only for an answer with status 200.
     void post(const QByteArray& body, const QUrl& endpoint, std::function<void(bool)> done);
 
-Q_SIGNALS:
-    void sendingChanged();
-
 private:
     void setSending(bool on);
     void finishSend(bool success, const QString& builtDay, const QString& builtThrough, qint64 sentBigPicture);

@@ -89,7 +89,6 @@ public:
     const ControllerHint& controllerHint() const { return hint_; }
     // Whether the hint is on screen (shown or fading out).
     bool hintVisible() const { return hint_.phase != HintPhase::hidden; }
-    int hintToken() const { return hintToken_; }
     // The processes for which the hint is over (shown, or ruled out).
     const QSet<qint64>& hintDone() const { return hintDone_; }
     // Inputs counted towards the hint, one count for all games.

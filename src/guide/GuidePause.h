@@ -32,7 +32,6 @@ public:
 
     // The paused game process and the helpers paused with it.
     std::optional<qint64> frozenPID() const { return frozenPID_; }
-    const QList<qint64>& frozenHelpers() const { return frozenHelpers_; }
 
     // Pauses the game's process (nothing when one is paused already or it ended) and its helpers. False
     // when the game runs on because it could not be paused (its pause could not be recorded, see

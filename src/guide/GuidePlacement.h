@@ -92,7 +92,6 @@ public:
     // The curtain: its window (made at its first showing), whether it is up, and its token.
     GuideCurtain* curtain() const { return curtain_.get(); }
     bool curtainVisible() const { return curtain_ && curtain_->isVisible(); }
-    int curtainToken() const { return curtainToken_; }
     void setCurtainFactory(GuideCurtainFactory factory) { curtainFactory_ = std::move(factory); }
     // Shows the curtain over `screen` (global display space), and fades it out.
     void showCurtain(const QRectF& screen);

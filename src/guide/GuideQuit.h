@@ -44,12 +44,9 @@ public:
 
     // When the quit under way began (none when there is none).
     const std::optional<Date>& quitStarted() const { return quitStarted_; }
-    // The quit under way: the game's title, whether its question was handed to the user, the confirm
-    // presses tried, and its token (bumped when a quit starts, ends or is given up).
-    const QString& quittingTitle() const { return quittingTitle_; }
+    // The quit under way: whether its question was handed to the user, and the confirm presses tried.
     bool handedOver() const { return handedOver_; }
     int confirmTries() const { return confirmTries_; }
-    int quitToken() const { return quitToken_; }
 
     // Ends the game's application: a confirm press on its closing question, the question handed to the
     // user when it stays, force after 4 s (15 s once a press worked), kill at 12 and 16 s; then the

@@ -33,10 +33,6 @@ inline constexpr std::array<PadEvent, 14> kAllPadEvents = {
 // The case's name ("left", "confirm", ...), for logs and test output.
 QString padEventName(PadEvent event);
 
-inline bool isDirection(PadEvent event) {
-    return event == PadEvent::left || event == PadEvent::right || event == PadEvent::up || event == PadEvent::down;
-}
-
 } // namespace quelm
 
 Q_DECLARE_METATYPE(quelm::PadEvent)

@@ -38,8 +38,6 @@ public:
 
     // The local socket's name for this user's copy.
     const QString& serverName() const { return serverName_; }
-    // The lock file beside the support folder.
-    const QString& lockPath() const { return lockPath_; }
 
 Q_SIGNALS:
     // Another start asked this copy to come to the front.

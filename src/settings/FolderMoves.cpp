@@ -510,26 +510,6 @@ ItemMoveResult carryOutMove(const PreparedMove& prepared, const SafeMover& mover
     return result;
 }
 
-ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
-                        const ItemMoveHooks& hooks) {
-    const PreparedMove prepared = prepareItemMove(item, root);
-    if (prepared.error) {
-        ItemMoveResult result;
-        result.error = prepared.error;
-        return result;
-    }
-    // Recorded before the first file moves, so an interruption can always be finished or rolled back.
-    if (hooks.beforeFirstMove) {
-        if (const std::optional<QString> refused = hooks.beforeFirstMove(prepared.planned, prepared.newPath)) {
-            abandonPreparedMove(prepared);
-            ItemMoveResult result;
-            result.error = refused;
-            return result;
-        }
-    }
-    return carryOutMove(prepared, mover, hooks.cancel);
-}
-
 // =====================================================================================================
 // The journal
 // =====================================================================================================

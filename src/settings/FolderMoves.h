@@ -97,15 +97,6 @@ struct ItemMoveResult {
     QString newPath; // where the game file (or application) is now
 };
 
-// What the caller of moveItem hears and says while an item moves.
-struct ItemMoveHooks {
-    // Called with every (before, after) pair and the new path once the destinations are chosen, before
-    // the first file moves (to record them); a message refuses the item, and nothing moves.
-    std::function<std::optional<QString>(const QList<QStringList>& planned, const QString& newPath)> beforeFirstMove;
-    // Asked before each file: when set, the item stops and what moved goes back.
-    const std::atomic<bool>* cancel = nullptr;
-};
-
 // An item whose destinations are chosen (and its container folder made) but whose files have not moved.
 struct PreparedMove {
     std::optional<QString> error; // the destinations could not be made ready; nothing changed
@@ -115,24 +106,21 @@ struct PreparedMove {
     QStringList madeFolders; // folders made for the item, removed (when empty) if it does not move
 };
 
-// The first half of moveItem: chooses the item's destinations and makes its folders, moving nothing.
+// Moving an item happens in two halves. Every source of `item` goes into its destination as one: a game of
+// several loose files gets a container folder of its own under a free name (its files keep their names and
+// their places relative to the list file); a game folder with its update siblings gets one free name for
+// all of them; a single file or bundle gets the first free name. Everything needs `root` to exist.
+//
+// The first half: chooses the item's destinations and makes its folders, moving nothing.
 // Paths in `reserved` count as taken, and the chosen ones join it, so that items prepared one after
 // another before any of them moves never aim at the same name.
 PreparedMove prepareItemMove(const FolderPlanItem& item, const QString& root, QSet<QString>* reserved = nullptr);
-// The second half: moves the prepared item's files as one (see moveItem); on failure or when `cancel`
-// is set, what moved goes back and the folders made for it go.
+// The second half: moves the prepared item's files as one; when a source fails, or when `cancel` is set,
+// the sources already moved go back, last first, and the folders made for the item go (when empty).
 ItemMoveResult carryOutMove(const PreparedMove& prepared, const SafeMover& mover,
                             const std::atomic<bool>* cancel = nullptr);
 // A prepared item that will not move: the folders made for it go (when empty).
 void abandonPreparedMove(const PreparedMove& prepared);
-
-// Moves every source of `item` into its destination as one: a game of several loose files gets a
-// container folder of its own under a free name (its files keep their names and their places relative
-// to the list file); a game folder with its update siblings gets one free name for all of them; a single
-// file or bundle gets the first free name. Everything needs `root` to exist. When a source fails, the
-// sources already moved go back, last first, and folders made for the item are removed when empty.
-ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
-                        const ItemMoveHooks& hooks = {});
 
 // The prefix of the temporary names of copies across volumes; such a name found when no move runs is
 // the rest of an interrupted copy.

@@ -51,7 +51,6 @@ public:
     // True while at least one refresh runs its checks.
     bool checking() const { return activeRefreshes_ > 0; }
     bool settingUpPython() const { return settingUpPython_; }
-    const QSet<QString>& autoTried() const { return autoTried_; }
     const Environment& environment() const { return environment_; }
 
     // Every row present (an empty list counts as all present).

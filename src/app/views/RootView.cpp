@@ -814,14 +814,6 @@ SheetPanel* RootView::sheet(const QString& name) const {
     return it == sheets_.end() ? nullptr : it->data();
 }
 
-QStringList RootView::sheetNames() const {
-    QStringList names;
-    for (auto it = sheets_.cbegin(); it != sheets_.cend(); ++it) {
-        if (*it) names << it.key();
-    }
-    return names;
-}
-
 void RootView::setSheet(const QString& name, bool inside, const std::optional<QString>& key,
                         const std::function<QWidget*()>& make, std::function<void()> onClosed) {
     auto it = sheets_.find(name);

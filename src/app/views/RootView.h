@@ -56,7 +56,6 @@ public:
     QWidget* overlay(const QString& name) const;
     QStringList overlayNames() const; // bottom to top
     SheetPanel* sheet(const QString& name) const;
-    QStringList sheetNames() const;
     QMessageBox* alert() const { return alertBox_; }
     // How many times the content has been built (1 + language changes).
     int contentBuilds() const { return builds_; }

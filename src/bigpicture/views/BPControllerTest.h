@@ -27,7 +27,6 @@ public:
     explicit BPControllerTest(std::function<void()> leave, QWidget* parent = nullptr, ControllerInput* input = nullptr);
     ~BPControllerTest() override;
 
-    ControllerLeaveCheck& leaveCheck() const { return *check_; }
     ControllerTester* tester() const { return tester_; }
     QPushButton* leaveButton() const { return leaveButton_; }
 

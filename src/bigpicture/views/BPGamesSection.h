@@ -88,7 +88,6 @@ public:
 
     // Sizes the two caches: the scaled covers and the drawn pictures, in bytes.
     void fitTo(qint64 coverBytes, qint64 pictureBytes);
-    qint64 coverBudget() const { return cache_.maxCost(); }
     qint64 pictureBudget() const { return pictures_.maxCost(); }
 
     // Runs in every scaling started from now on (a benchmark records the thread it runs on).

@@ -32,7 +32,6 @@ public:
     void refresh();
     QScrollArea* scroller() const { return scroll_; }
     const QList<SocialFeatureCard*>& cards() const { return cards_; }
-    DonationCard* donation() const { return donation_; }
     // The scroll position the focus asks for: the hero at the top (as far down as the feature cards show
     // whole on a short screen), or the donation card centred.
     int targetScroll() const;

@@ -32,9 +32,6 @@ public:
     bool compactTabs() const { return compact_; }
     // 0: the status lines, 1: the controller symbol, 2: nothing.
     int statusForm() const { return statusForm_; }
-    // How far the chips gave way: 0 whole, 1 the console filter's name cut short, 2 the exit chip's
-    // symbols alone as well (and further, the filter without its name).
-    int chipForm() const { return form_; }
     // The widget of a focusable item (a tab, the console filter, exit, power).
     QWidget* itemWidget(const BPTopItem& item) const;
     // A tab's title as it shows: whole, cut with "…", or none (the symbol alone).

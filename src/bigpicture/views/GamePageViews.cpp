@@ -326,8 +326,6 @@ BPStatsPage::TileForm BPStatsPage::tileForm(double width) const {
 
 int BPStatsPage::columns() const { return tileForm(width()).columns; }
 
-bool BPStatsPage::stackedTiles() const { return tileForm(width()).stacked; }
-
 int BPStatsPage::rows() const {
     const int count = int(tiles().size());
     return std::max(1, (count + columns() - 1) / columns());

@@ -86,7 +86,6 @@ public:
     // above it where the tile is too narrow for both on one line.
     int columns() const;
     int rows() const;
-    bool stackedTiles() const;
     // Where one tile's texts are drawn, and what they read.
     struct TileText {
         QRectF box;

@@ -140,7 +140,6 @@ public:
     // Parts, for tests.
     QLineEdit* searchField() const { return search_; }
     QPushButton* clearButton() const { return clear_; }
-    ToggleSwitch* onlyMineSwitch() const { return onlyMineSwitch_; }
     QLabel* countLabel() const { return count_; }
     QWidget* emptyState() const { return empty_; }
     const QList<ConsoleGridView*>& grids() const { return grids_; }

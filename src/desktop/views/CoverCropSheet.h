@@ -104,7 +104,6 @@ public:
 
     CoverCropFrame(CoverCropSheet& sheet, QWidget* parent);
     bool hovering() const { return hovering_; }
-    bool dragging() const { return dragging_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

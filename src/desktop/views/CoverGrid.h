@@ -84,7 +84,6 @@ public:
     const GridMetrics& metrics() const { return metrics_; }
     // The tile rectangle of a game row, in viewport coordinates.
     QRectF tileRect(int row) const override;
-    std::optional<QUuid> hoveredGame() const { return hovered_; }
     std::optional<QUuid> dropTargetGame() const { return dropTarget_; }
     // Hover and drop target as the pointer would set them (tests and renders).
     void setHoveredGame(std::optional<QUuid> id) override;

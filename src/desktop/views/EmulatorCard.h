@@ -27,7 +27,6 @@ public:
 
     const EmulatorCardFacts& facts() const { return facts_; }
     bool installing() const { return installing_; }
-    const std::optional<QString>& installError() const { return installError_; }
     bool compact() const { return compact_; }
     // The buttons of the row on show, in order.
     QList<QPushButton*> buttons() const;

@@ -133,8 +133,6 @@ public:
     bool hasUserCover() const { return hasUserCover_; }
     QString text() const;
     QString symbol() const;
-    // 0 at rest, 1 hovered (eased in between).
-    double hoverAmount() const { return hoverAmount_; }
     QMenu* openMenu() const { return menu_; }
     QSize sizeHint() const override;
 

@@ -73,7 +73,6 @@ public:
     ControllerTab(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent);
     void setGame(const GameEntry& game, const QColor& accent) override;
     QPushButton* startButton() const { return start_; }
-    ControllerSetupPanel* setupPanel() const { return panel_; }
 
 private:
     QPushButton* start_;
@@ -99,7 +98,6 @@ public:
     void setGame(const GameEntry& game, const QColor& accent) override;
     bool fileMissing() const { return missing_; }
     QWidget* missingLabel() const { return missingLabel_; }
-    BPInfoPage* infoPage() const { return info_; }
     AddOnsCard* addOns() const { return addOns_; }
     QPushButton* relocateButton() const { return relocate_; }
     QPushButton* renameButton() const { return rename_; }

@@ -554,12 +554,6 @@ void GamesView::chooseConsole(const Console& console) {
     Q_EMIT stateChanged();
 }
 
-void GamesView::cancelChooser() {
-    if (chooser_) chooser_->reject();
-    pendingFile_.reset();
-    Q_EMIT stateChanged();
-}
-
 void GamesView::openSettings(const GameEntry& game) {
     settingsFor_ = game;
     SheetPanel::showIn(

@@ -81,7 +81,6 @@ public:
     void handleImport(const ImportResult& result);
     // The console chooser's buttons.
     void chooseConsole(const Console& console);
-    void cancelChooser();
     // A tile's settings action, and the sheet's end.
     void openSettings(const GameEntry& game);
     void closeSettings();

@@ -59,7 +59,6 @@ public:
     void setGames(const GamePlaces& games);
     // The tile rectangle of a row, in viewport coordinates.
     QRectF tileRect(int row) const override;
-    std::optional<QUuid> hoveredGame() const { return hovered_; }
     void setHoveredGame(std::optional<QUuid> id) override;
     // The tile's menu for a row; the caller owns it.
     QMenu* tileMenu(int row, QWidget* parent) override;

@@ -39,7 +39,6 @@ public:
 
     DonationHomeCard* donationCard() const { return donationCard_; }
     UpdateCard* updateCard() const { return updateCard_; }
-    GettingStartedCard* gettingStartedCard() const { return gettingStarted_; }
     HeroCarousel* carousel() const { return carousel_; }
     EmptyHero* emptyHero() const { return emptyHero_; }
     // The totals row's tiles (none while the library is empty).

@@ -28,7 +28,6 @@ public:
     QPushButton* installButton() const { return install_; }
     QPushButton* skipButton() const { return skip_; }
     QPushButton* toggleButton() const { return toggle_; }
-    QPushButton* supportButton() const { return support_; }
     // The texts on show (tests read them).
     QString phaseText() const;
     QString noticeText() const;

@@ -370,10 +370,6 @@ GuideCenterView::~GuideCenterView() {
 
 QList<GuideArticle> GuideCenterView::filtered() const { return filterGuideArticles(guideArticles(), query_); }
 
-std::optional<GuideArticle> GuideCenterView::currentArticle() const {
-    return currentGuideArticle(filtered(), selected_);
-}
-
 void GuideCenterView::setSelected(const QString& id) {
     if (selected_ == id) return;
     selected_ = id;

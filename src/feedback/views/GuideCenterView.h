@@ -69,9 +69,8 @@ public:
     const QString& query() const { return query_; }
     bool whyXbox() const { return whyXbox_; }
 
-    // The articles the list shows now, and the one shown beside it (none when nothing matches).
+    // The articles the list shows now.
     QList<GuideArticle> filtered() const;
-    std::optional<GuideArticle> currentArticle() const;
 
     void setSelected(const QString& id);
     void setQuery(const QString& query);

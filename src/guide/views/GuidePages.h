@@ -56,7 +56,6 @@ public:
 
     ControllerGuideCard* card() const { return card_; }
     QPushButton* worksButton() const { return works_; }
-    QPushButton* settingsButton() const { return settings_; }
 
 private:
     GuideOverlay& guide_;

@@ -28,7 +28,6 @@ public:
     int maxPixel() const { return maxPixel_; }
     bool fit() const { return fit_; }
     void setCornerRadius(double radius);
-    double cornerRadius() const { return corner_; }
     // The decoded picture; null while the spinner shows.
     const QImage& image() const { return image_; }
 

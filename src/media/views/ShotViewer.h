@@ -73,7 +73,6 @@ public:
     QAbstractButton* previousButton() const { return previous_; }
     QAbstractButton* nextButton() const { return next_; }
     QPushButton* revealButton() const { return reveal_; }
-    QPushButton* deleteButton() const { return delete_; }
     QAbstractButton* closeButton() const { return close_; }
     ShotThumb* stage() const { return stage_; }
 

@@ -30,21 +30,17 @@ public:
 
     const QString& root() const { return root_; }
     bool withEmulators() const { return withEmulators_; }
-    const std::optional<QString>& adoptMessage() const { return adoptMessage_; }
     FolderPageSlot slot() const { return slot_; }
 
     SettingsRow* locationRow() const { return location_; }
     FolderPreview* preview() const { return preview_; }
-    QWidget* progressCard() const { return progressCard_; }
     QLabel* progressTitle() const { return progressTitle_; }
-    QProgressBar* progressBar() const { return progressBar_; }
     SettingsRow* previewRow() const { return previewRow_; }
     QPushButton* previewButton() const { return previewButton_; }
     ButtonSpinner* previewSpinner() const { return previewSpinner_; }
     QLabel* reportLabel() const { return report_; }
     SettingsRow* autoPlaceRow() const { return autoPlaceRow_; }
     SettingsRow* undoRow() const { return undoRow_; }
-    QLabel* adoptLabel() const { return adopt_; }
 
     // What the buttons do.
     void change();

@@ -1,5 +1,6 @@
 #include "settings/views/SettingsStorage.h"
 
+#include "feedback/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/FolderSize.h"
 #include "library/GameScanner.h"
@@ -26,8 +27,6 @@ QPushButton* pillButton(const QString& title, const char* name) {
 } // namespace
 
 QString SettingsStorage::cacheFolder() { return Files::supportFolder() + QStringLiteral("/cache"); }
-
-QString SettingsStorage::placementLogPath() { return Files::logsFolder() + QStringLiteral("/Quelm-placement.log"); }
 
 SettingsStorage::SettingsStorage(QWidget* parent)
     : QWidget(parent) {

@@ -18,7 +18,6 @@ public:
     explicit SettingsStorage(QWidget* parent = nullptr);
 
     static QString cacheFolder();
-    static QString placementLogPath();
 
     const std::optional<qint64>& cacheSize() const { return cacheSize_; }
     bool cleared() const { return cleared_; }

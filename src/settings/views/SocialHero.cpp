@@ -179,7 +179,6 @@ void SocialHero::rebuildStrip() {
             strip_ = std::move(blurred);
             stripKey_ = key;
             update();
-            Q_EMIT stripChanged();
         });
 }
 

@@ -39,9 +39,6 @@ public:
     // Draws the hero as it is at `when` into the widget's rectangle (what a frame does).
     void paintFrame(QPainter& painter, const Date& when);
 
-Q_SIGNALS:
-    void stripChanged();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -364,8 +364,6 @@ QStringList BuildSection::shownWarnings() const {
     return lines;
 }
 
-bool BuildSection::warningsShown() const { return !warnings_->isHidden(); }
-
 bool BuildSection::logShown() const { return !logSection_->isHidden(); }
 
 QString BuildSection::logTitle() const { return logToggle_->text(); }

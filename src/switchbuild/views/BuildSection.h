@@ -56,7 +56,6 @@ public:
     QString timeLeft() const; // empty while hidden
     QStringList shownStages() const; // the labels of the finished stage rows shown
     QStringList shownWarnings() const;
-    bool warningsShown() const;
     bool logShown() const; // the log's disclosure row
     bool logOpen() const { return showLog_; }
     void setLogOpen(bool open);

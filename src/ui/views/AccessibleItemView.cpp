@@ -313,13 +313,6 @@ int accessibleItemRow(const QAccessibleInterface* item) {
     return own ? own->row() : -1;
 }
 
-void announceAccessibleItemFocus(QAbstractItemView* view, int row) {
-    if (!QAccessible::isActive() || row < 0) return;
-    QAccessibleEvent event(view, QAccessible::Focus);
-    event.setChild(row);
-    QAccessible::updateAccessibility(&event);
-}
-
 QAccessibleInterface* makeItemViewInterface(QWidget* widget) {
     auto* view = qobject_cast<QAbstractItemView*>(widget);
     if (!view || !stateOf(view)) return nullptr;

@@ -46,8 +46,4 @@ void setAccessibleItems(QAbstractItemView* view, ItemViewAccess access);
 // The row of an item interface of such a view; -1 for any other interface.
 int accessibleItemRow(const QAccessibleInterface* item);
 
-// Announces the view's current item as the accessible focus (for views whose selection moves while
-// the keyboard focus stays elsewhere, as the pad moves it).
-void announceAccessibleItemFocus(QAbstractItemView* view, int row);
-
 } // namespace quelm

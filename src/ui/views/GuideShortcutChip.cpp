@@ -167,7 +167,6 @@ void GuideShortcutChip::setOpen(bool open) {
     } else if (popover_) {
         popover_->close();
     }
-    Q_EMIT openChanged(open_);
 }
 
 QSize GuideShortcutChip::sizeHint() const {

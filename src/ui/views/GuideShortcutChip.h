@@ -45,9 +45,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-Q_SIGNALS:
-    void openChanged(bool open);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

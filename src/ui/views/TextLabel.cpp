@@ -325,15 +325,7 @@ FittedText fitTextNow(const QString& text, const QFont& font, double width, int 
 
 } // namespace
 
-void FittingLabel::setBreaks(TextBreaks breaks) {
-    breaks_ = breaks;
-    updateGeometry();
-    update();
-}
-
-FittedText FittingLabel::fitted(int width) const {
-    return fitText(text_, font_, width, maxLines_, minimumScale_, breaks_);
-}
+FittedText FittingLabel::fitted(int width) const { return fitText(text_, font_, width, maxLines_, minimumScale_); }
 
 QStringList FittingLabel::shownLines() const { return fitted(width()).lines; }
 
@@ -382,7 +374,7 @@ void FittingLabel::paintEvent(QPaintEvent*) {
     FittedText f = fitted(width());
     for (int lines = int(f.lines.size()) - 1;
          lines >= 1 && QFontMetricsF(f.font).lineSpacing() * double(f.lines.size()) > height() + 1; --lines)
-        f = fitText(text_, font_, width(), lines, minimumScale_, breaks_);
+        f = fitText(text_, font_, width(), lines, minimumScale_);
     const QFontMetricsF metrics(f.font);
     p.setFont(f.font);
     p.setPen(color_);

@@ -59,8 +59,6 @@ class FittingLabel : public QWidget {
     Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines)
 public:
     FittingLabel(const QString& text, const QFont& font, int maxLines, double minimumScale, QWidget* parent = nullptr);
-    // Lets a file name or path break after its separators too.
-    void setBreaks(TextBreaks breaks);
     // The lines as drawn at the current width.
     QStringList shownLines() const;
 
@@ -91,7 +89,6 @@ private:
     double minimumScale_;
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
-    TextBreaks breaks_ = TextBreaks::words;
 };
 
 // A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).

@@ -15,7 +15,6 @@ class MenuGlyph : public QWidget {
     Q_OBJECT
 public:
     explicit MenuGlyph(double size, QWidget* parent = nullptr);
-    double glyphSize() const { return size_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

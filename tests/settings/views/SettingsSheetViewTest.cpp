@@ -2,6 +2,7 @@
 
 #include "app/views/MainWindow.h"
 #include "feedback/Notices.h"
+#include "feedback/PlacementLog.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "platform/Browser.h"
@@ -407,11 +408,11 @@ TEST_F(SettingsSheetViewTest, StorageMeasuresEmptiesAndOpensTheLog) {
     EXPECT_EQ(reveals.revealed, QStringList{Files::supportFolder()});
     save(QStringLiteral("settings-storage-emptied.png"));
 
-    writeFile(SettingsStorage::placementLogPath(), "12:00  placed\n");
+    writeFile(placementLogPath(), "12:00  placed\n");
     storage->repaint();
     EXPECT_TRUE(storage->openLogButton()->isEnabled());
     storage->openLogButton()->click();
-    EXPECT_EQ(reveals.opened, QStringList{SettingsStorage::placementLogPath()});
+    EXPECT_EQ(reveals.opened, QStringList{placementLogPath()});
 
     // A new visit measures again and offers "Empty" again.
     sheet->showSection(SettingsSection::about);
