@@ -58,21 +58,35 @@ void paintTile(QPainter& p, const BPStatsPage::TileText& text, const QString& ic
     drawPreparedText(p, text.value, Qt::AlignLeft, text.valueFont, Palette::nearWhite(), text.shownValue);
 }
 
+// A fact's card: 16 points of padding, the symbol 26 wide, 14 to the texts.
+constexpr double kFactPad = 16;
+constexpr double kFactTextLeft = kFactPad + 26 + 14;
+QFont factLabelFont() { return Fonts::style(TextStyle::callout); }
+
+// A fact's value in a card `boxWidth` wide: on at most `maxLines` lines broken between words (a file name
+// also after its separators), shrinking to 0.8 of its size before it is cut with "…".
+FittedText factValue(const GameFact& fact, double boxWidth, int maxLines) {
+    const bool fileName = fact.icon == QLatin1String("doc.fill");
+    return fitText(fact.value, Fonts::system(17, QFont::DemiBold), std::max(1.0, boxWidth - kFactTextLeft - kFactPad),
+                   maxLines, 0.8, fileName ? TextBreaks::fileName : TextBreaks::words);
+}
+
+// The height a fact's card needs for its label and value.
+double factHeight(const FittedText& value) {
+    return 2 * kFactPad + QFontMetricsF(factLabelFont()).height() + 3 +
+           QFontMetricsF(value.font).lineSpacing() * double(value.lines.size());
+}
+
 // One fact of Info & files: its symbol, label and value, on a faint rounded card.
-void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const QColor& accent) {
+void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const FittedText& value, const QColor& accent) {
     p.fillPath(continuousRoundedRect(box, 18), QColor::fromRgbF(1, 1, 1, 0.06f));
-    const QRectF inner = box.adjusted(16, 16, -16, -16);
+    const QRectF inner = box.adjusted(kFactPad, kFactPad, -kFactPad, -kFactPad);
     const QRectF icon(inner.left(), inner.top(), 26, inner.height());
     drawSymbol(p, fact.icon, icon, 18, accent);
-    const QFont labelFont = Fonts::style(TextStyle::callout);
-    const double textLeft = icon.right() + 14;
+    const QFont labelFont = factLabelFont();
+    const double textLeft = box.left() + kFactTextLeft;
     const double width = inner.right() - textLeft;
     const double labelHeight = QFontMetricsF(labelFont).height();
-    // Two lines at most, broken between words (a file name also after its separators), shrinking to 0.8
-    // of its size before it is cut with "…".
-    const bool fileName = fact.icon == QLatin1String("doc.fill");
-    const FittedText value = fitText(fact.value, Fonts::system(17, QFont::DemiBold), width, 2, 0.8,
-                                     fileName ? TextBreaks::fileName : TextBreaks::words);
     const QFontMetricsF metrics(value.font);
     const double valueHeight = metrics.lineSpacing() * double(value.lines.size());
     const double total = labelHeight + 3 + valueHeight;
@@ -464,9 +478,33 @@ double BPInfoPage::gridTop() const {
     return banner > 0 ? banner + 22 : 0;
 }
 
+namespace {
+// A fact's value takes two lines in Big Picture, whose page does not scroll; on the desktop's page, which
+// scrolls, a third before it shrinks, and its row grows for it.
+int factMaxLines(bool mouse) { return mouse ? 3 : 2; }
+} // namespace
+
+double BPInfoPage::factWidth() const { return (width() - 2 * kSpacing) / 3; }
+
+QList<QStringList> BPInfoPage::factLines() const {
+    QList<QStringList> out;
+    for (const GameFact& fact : items()) out << factValue(fact, factWidth(), factMaxLines(mouse_)).lines;
+    return out;
+}
+
+double BPInfoPage::rowHeight(int row) const {
+    const QList<GameFact> all = items();
+    double h = kItemHeight;
+    for (qsizetype i = qsizetype(row) * 3; i < std::min<qsizetype>(all.size(), qsizetype(row) * 3 + 3); ++i)
+        h = std::max(h, std::ceil(factHeight(factValue(all[i], factWidth(), factMaxLines(mouse_)))));
+    return h;
+}
+
 double BPInfoPage::gridHeight() const {
     const int rows = int((items().size() + 2) / 3);
-    return rows * kItemHeight + std::max(0, rows - 1) * kSpacing;
+    double h = std::max(0, rows - 1) * kSpacing;
+    for (int row = 0; row < rows; ++row) h += rowHeight(row);
+    return h;
 }
 
 QRectF BPInfoPage::locationRect() const {
@@ -551,11 +589,13 @@ void BPInfoPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<GameFact> all = items();
-    const double w = (width() - 2 * kSpacing) / 3;
-    const double top = gridTop();
+    const double w = factWidth();
+    double top = gridTop();
     for (int i = 0; i < all.size(); ++i) {
-        const QRectF box((i % 3) * (w + kSpacing), top + (i / 3) * (kItemHeight + kSpacing), w, kItemHeight);
-        paintFact(p, box, all[i], accent_);
+        const double rowH = rowHeight(i / 3);
+        const QRectF box((i % 3) * (w + kSpacing), top, w, rowH);
+        paintFact(p, box, all[i], factValue(all[i], w, factMaxLines(mouse_)), accent_);
+        if (i % 3 == 2) top += rowH + kSpacing;
     }
 
     // Location: the folder, and how to show the file.

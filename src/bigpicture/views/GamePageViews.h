@@ -140,6 +140,8 @@ public:
     // The folder as the Location card shows it at the page's width: on one line or two, broken at its
     // separators, and only when two lines do not hold it, cut in its middle.
     QStringList locationLines() const;
+    // The lines of each fact's value as drawn at the page's width, in item order.
+    QList<QStringList> factLines() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -154,6 +156,9 @@ private:
     double gridTop() const;
     double bannerHeight() const;
     double gridHeight() const;
+    // A row of facts: as tall as the tallest value in it needs, at least kItemHeight.
+    double rowHeight(int row) const;
+    double factWidth() const;
     // The room the folder's lines have in the Location card, and the card's height for them.
     double locationTextWidth() const;
     double locationHeight() const;

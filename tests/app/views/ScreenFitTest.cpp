@@ -7,6 +7,7 @@
 
 #include "app/QuelmUpdater.h"
 #include "app/StartupSequence.h"
+#include "bigpicture/views/GamePageViews.h"
 #include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/HeroCarousel.h"
 #include "feedback/GettingStarted.h"
@@ -234,6 +235,24 @@ TEST_P(ScreenFitTest, GamePagesFitOnEveryTab) {
         }
     }
     if (QAbstractScrollArea* page = tabPage()) checkScrolling(QStringLiteral("game-page"), page);
+}
+
+// A game with a long file name: Info & files shows each fact whole, its row as tall as the lines need.
+TEST_P(ScreenFitTest, TheInfoTabShowsALongFileNameWhole) {
+    show();
+    std::optional<GameEntry> longest;
+    for (const GameEntry& g : library->games())
+        if (g.title.toString().startsWith(QStringLiteral("Final Fantasy XII"))) longest = g;
+    ASSERT_TRUE(longest);
+    UserDefaults::standard().set(QStringLiteral("gamePageTab"), QStringLiteral("info"));
+    appState->setDetailGame(longest->id);
+    settle();
+    check(QStringLiteral("game-info-long-name"));
+    auto* info = root->findChild<BPInfoPage*>();
+    ASSERT_TRUE(info);
+    for (const QStringList& lines : info->factLines())
+        EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(QChar(0x2026)))
+            << lines.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(ScreenFitTest, TheGameSettingsSheetHoldsItsContentForEveryKindOfGame) {
