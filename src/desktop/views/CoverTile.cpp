@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "ui/Palette.h"
+#include "ui/TextMeasures.h"
 #include "ui/views/Theme.h"
 
 #include <QCache>
@@ -44,32 +45,12 @@ constexpr double kMarkPoints = 10;
 
 QColor coverTileHeartColor() { return sRGBColor(0.92, 0.25, 0.4); }
 
-// A font's key, kept per font: making it describes the whole font, and each line of each tile asks.
-const QString& keyOf(const QFont& font) {
-    static QHash<QFont, QString> keys;
-    if (const auto it = keys.constFind(font); it != keys.constEnd()) return it.value();
-    if (keys.size() > 64) keys.clear();
-    return keys.insert(font, font.key()).value();
-}
-
-// A text's width in a font. A scrolling grid measures the same titles frame after frame, so their
-// widths are kept (bounded: emptied when full).
-double keptAdvance(const QFont& font, const QString& text) {
-    static QHash<QString, double> widths;
-    QString key = keyOf(font) + QLatin1Char('|') + text;
-    if (const auto it = widths.constFind(key); it != widths.constEnd()) return it.value();
-    if (widths.size() > 8192) widths.clear();
-    const double width = QFontMetricsF(font).horizontalAdvance(text);
-    widths.insert(std::move(key), width);
-    return width;
-}
-
 // Draws one line of plain text, cut with an ellipsis to the rect's width and centred in its height.
 // A scrolling grid draws the same titles frame after frame, so their laid-out lines are kept.
 void drawElidedLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color,
                     const QString& text) {
     static QCache<QString, QStaticText> lines(2000);
-    const QString key = keyOf(font) + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('|') + text;
+    const QString key = keptFontKey(font) + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('|') + text;
     QStaticText* line = lines.object(key);
     if (!line) {
         line = new QStaticText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));

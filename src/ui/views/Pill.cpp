@@ -1,6 +1,7 @@
 #include "ui/views/Pill.h"
 
 #include "ui/Palette.h"
+#include "ui/TextMeasures.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
@@ -109,29 +110,11 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     painter.restore();
 }
 
-namespace {
-// A label in a font, for the kept widths.
-struct PillLabel {
-    QString text;
-    QFont font;
-    friend bool operator==(const PillLabel&, const PillLabel&) = default;
-};
-size_t qHash(const PillLabel& key, size_t seed = 0) noexcept { return qHashMulti(seed, key.text, key.font); }
-} // namespace
-
 QSize PillButtonBody::sizeFor(const QString& label, const QString& symbol) {
-    const QFont font = Fonts::system(15, QFont::Bold);
-    // Pages made anew ask for the same labels' widths: each measured once (per thread; bounded, emptied
-    // when full).
-    thread_local QHash<PillLabel, int> widths;
-    PillLabel key{label, font};
-    auto it = widths.constFind(key);
-    if (it == widths.constEnd()) {
-        if (widths.size() >= 1024) widths.clear();
-        it = widths.insert(std::move(key), QFontMetrics(font).horizontalAdvance(label));
-    }
+    // Pages made anew ask for the same labels' widths (kept), in whole pixels.
+    const int labelWidth = qRound(keptAdvance(Fonts::system(15, QFont::Bold), label));
     const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(kSymbolSize + kSymbolSpacing));
-    return {it.value() + symbolWidth + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
+    return {labelWidth + symbolWidth + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
 }
 
 PillButtonStyle::PillButtonStyle(bool primary)

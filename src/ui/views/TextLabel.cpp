@@ -1,6 +1,7 @@
 #include "ui/views/TextLabel.h"
 
 #include "ui/Palette.h"
+#include "ui/TextMeasures.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
@@ -25,17 +26,6 @@ QHash<QString, int>& labelMeasures() {
     static QHash<QString, int> measures;
     if (measures.size() > 20000) measures.clear();
     return measures;
-}
-
-// A font's key, kept per font: making it describes the whole font, and a label's measures ask for it
-// every time. Bounded: emptied when it grows past its limit.
-QString keyOf(const QFont& font) {
-    thread_local QHash<QFont, QString> keys;
-    if (const auto it = keys.constFind(font); it != keys.constEnd()) return it.value();
-    if (keys.size() > 256) keys.clear();
-    const QString key = font.key();
-    keys.insert(font, key);
-    return key;
 }
 
 template <typename Measure>
@@ -80,7 +70,7 @@ QString PlainTextLabel::measureKey() const {
     const QMargins m = contentsMargins();
     const int numbers[] = {int(wordWrap()), margin(),  indent(),   frameWidth(),  int(alignment()),      m.left(),
                            m.top(),         m.right(), m.bottom(), logicalDpiY(), int(layoutDirection())};
-    const QString fontKey = keyOf(font());
+    const QString fontKey = keptFontKey(font());
     QString key;
     key.reserve(2 * qsizetype(std::size(numbers)) + fontKey.size() + 1 + text().size());
     for (const int n : numbers) {
@@ -339,27 +329,9 @@ int FittingLabel::heightForWidth(int width) const {
     return int(std::ceil(QFontMetricsF(f.font).lineSpacing() * qMax(1, int(f.lines.size()))));
 }
 
-namespace {
-// A text in a font, for the kept widths.
-struct MeasuredText {
-    QString text;
-    QFont font;
-    friend bool operator==(const MeasuredText&, const MeasuredText&) = default;
-};
-size_t qHash(const MeasuredText& key, size_t seed = 0) noexcept { return qHashMulti(seed, key.text, key.font); }
-} // namespace
-
 QSize FittingLabel::sizeHint() const {
-    // A page made anew asks its new labels for the widths of the same texts: each measured once (per
-    // thread; bounded, emptied when full).
-    thread_local QHash<MeasuredText, int> widths;
-    MeasuredText key{text_, font_};
-    auto it = widths.constFind(key);
-    if (it == widths.constEnd()) {
-        if (widths.size() >= 2048) widths.clear();
-        it = widths.insert(std::move(key), int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))));
-    }
-    const int w = it.value();
+    // A page made anew asks its new labels for the widths of the same texts (kept).
+    const int w = int(std::ceil(keptAdvance(font_, text_)));
     return {qMin(w, 600), heightForWidth(qMin(w, 600))};
 }
 
