@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 
 namespace quelm::Emulators::RetroArch {
 
@@ -57,30 +56,7 @@ bool isTrue(const QHash<QString, QString>& config, const QString& key) {
 
 const EmulatorDescriptor& descriptor() { return *find(EmulatorID::retroarch); }
 
-struct SystemPlaces {
-    bool replaced = false;
-    QStringList coreFolders;
-    QString skeletonConfig;
-};
-
-SystemPlaces& systemPlaces() {
-    static SystemPlaces places;
-    return places;
-}
-
-// The architecture's folder of Debian's multiarch layout.
-QString multiarchTriplet() {
-    const QString cpu = QSysInfo::buildCpuArchitecture();
-    if (cpu == QLatin1String("x86_64")) return QStringLiteral("x86_64-linux-gnu");
-    if (cpu == QLatin1String("arm64")) return QStringLiteral("aarch64-linux-gnu");
-    if (cpu == QLatin1String("i386")) return QStringLiteral("i386-linux-gnu");
-    if (cpu == QLatin1String("arm")) return QStringLiteral("arm-linux-gnueabihf");
-    return cpu + QStringLiteral("-linux-gnu");
-}
-
-QString skeletonConfig() {
-    return systemPlaces().replaced ? systemPlaces().skeletonConfig : QStringLiteral("/etc/retroarch.cfg");
-}
+QString skeletonConfig() { return SystemPlaces::shared().skeletonConfig(); }
 
 Core core(const char* name, const char* title, const char* package = "") {
     return Core{QString::fromLatin1(name), QString::fromLatin1(title), QString::fromLatin1(package)};
@@ -228,18 +204,7 @@ QStringList servedConsoles() {
     return ids;
 }
 
-QStringList systemCoreFolders() {
-    if (systemPlaces().replaced) return systemPlaces().coreFolders;
-    return {QStringLiteral("/usr/lib/") + multiarchTriplet() + QStringLiteral("/libretro"),
-            QStringLiteral("/usr/lib/libretro"), QStringLiteral("/usr/lib64/libretro"),
-            QStringLiteral("/usr/local/lib/libretro")};
-}
-
-void setSystemPlaces(const QStringList& coreFolders, const QString& skeletonConfig) {
-    systemPlaces() = SystemPlaces{true, coreFolders, skeletonConfig};
-}
-
-void resetSystemPlaces() { systemPlaces() = SystemPlaces{}; }
+QStringList systemCoreFolders() { return SystemPlaces::shared().coreFolders(); }
 
 QStringList coreFolders(const std::optional<EmulatorInstall>& install) {
     const Settings s = settings(install);

@@ -4,6 +4,7 @@
 #include "library/Console.h"
 #include "library/QualityPreset.h"
 #include "platform/RunningApplications.h"
+#include "platform/ServiceReplacement.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -81,10 +82,21 @@ QStringList servedConsoles();
 QStringList coreFolders(const std::optional<EmulatorInstall>& install);
 // The system's libretro folders.
 QStringList systemCoreFolders();
-// The system's places (its libretro folders and the skeleton configuration of a program install): tests
-// put their own in place; `resetSystemPlaces` restores the system's.
-void setSystemPlaces(const QStringList& coreFolders, const QString& skeletonConfig);
-void resetSystemPlaces();
+// The system's places: its libretro folders and the skeleton configuration of a program install. A
+// service, so tests put their own in place (see ServiceReplacement).
+class SystemPlaces {
+public:
+    virtual ~SystemPlaces();
+    // Debian's /usr/lib/<architecture>/libretro and the other usual libretro folders.
+    virtual QStringList coreFolders() const;
+    // /etc/retroarch.cfg.
+    virtual QString skeletonConfig() const;
+
+    // The process-wide service (the system's unless a test installed another).
+    static SystemPlaces& shared();
+    // What tests put in its place.
+    static inline ServiceReplacement<SystemPlaces> replacement;
+};
 
 struct FoundCore {
     Core core;

@@ -14,8 +14,10 @@
 #include "shell/Shell.h"
 #include "support/QuickAddFixture.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScopedService.h"
 #include "support/SfoBytes.h"
 #include "support/fakes/FakeBrowser.h"
+#include "support/fakes/FakeSystemPlaces.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "ui/Palette.h"
 
@@ -169,7 +171,8 @@ TEST_F(ConsolesTest, EngineStatusOffersAnInstallWhereTheEmulatorHasAFlatpak) {
 }
 
 TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
-    Emulators::RetroArch::setSystemPlaces({home(QStringLiteral("usr/lib/libretro"))}, QString());
+    test::FakeSystemPlaces places{{home(QStringLiteral("usr/lib/libretro"))}, QString()};
+    test::ScopedService<Emulators::RetroArch::SystemPlaces> placesInPlace{places};
     const Console nes = console("nes");
     // Without RetroArch: only what this system can install is offered, OpenEmu is not.
     {
@@ -197,7 +200,6 @@ TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
     EXPECT_EQ(look.text, QStringLiteral("Emulator: RetroArch ✓"));
     EXPECT_TRUE(look.detail.isEmpty());
     EXPECT_EQ(engineBadge(nes), (EngineBadge{"Ready", Palette::green()}));
-    Emulators::RetroArch::resetSystemPlaces();
 }
 
 TEST_F(ConsolesTest, InstallRunsTheEmulatorsFlatpakInstallInATerminal) {

@@ -8,6 +8,7 @@
 #include "emulators/Quality.h"
 #include "l10n/Localization.h"
 #include "platform/Scheduler.h"
+#include "support/fakes/FakeSystemPlaces.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -20,15 +21,9 @@ namespace {
 
 class RetroArchTest : public EmulatorTest {
 protected:
-    void SetUp() override {
-        EmulatorTest::SetUp();
-        // The machine's own RetroArch and cores stay out: the system's libretro folder is one of ours.
-        RA::setSystemPlaces({home(QStringLiteral("usr/lib/libretro"))}, home(QStringLiteral("etc/retroarch.cfg")));
-    }
-    void TearDown() override {
-        RA::resetSystemPlaces();
-        EmulatorTest::TearDown();
-    }
+    // The machine's own RetroArch and cores stay out: the system's libretro folder is one of ours.
+    FakeSystemPlaces places{{home(QStringLiteral("usr/lib/libretro"))}, home(QStringLiteral("etc/retroarch.cfg"))};
+    ScopedService<RA::SystemPlaces> placesInPlace{places};
 
     // RetroArch located as a program, a Flatpak install folder or an AppImage.
     EmulatorInstall locate(InstallKind kind) {
