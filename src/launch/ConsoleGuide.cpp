@@ -14,9 +14,9 @@ namespace quelm {
 
 namespace ConsoleGuide {
 
-namespace {
+namespace {} // namespace
 
-Facts realFacts() {
+Facts systemFacts() {
     Facts f;
     f.installedEmulator = [](const Console& console) { return Emulators::lookup().installedEmulator(console); };
     f.emulatorName = [](const QString& id) -> std::optional<QString> {
@@ -31,6 +31,8 @@ Facts realFacts() {
     f.openApplication = [](const QString& appPath) { Emulators::lookup().openApplication(appPath); };
     return f;
 }
+
+namespace {
 
 // "Open <emulator>", opening the application found for it.
 Tip::Action openAction(const FoundEmulator& emulator) {
@@ -51,12 +53,11 @@ bool flagSet(const QString& key) { return UserDefaults::standard().boolValue(key
 
 } // namespace
 
-Facts& facts() {
-    static Facts current = realFacts();
-    return current;
+const Facts& facts() {
+    if (const Facts* standIn = Facts::replacement.get()) return *standIn;
+    static const Facts system = systemFacts();
+    return system;
 }
-
-void resetFacts() { facts() = realFacts(); }
 
 QList<Tip> tips(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);

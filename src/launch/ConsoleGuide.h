@@ -3,6 +3,7 @@
 #include "emulators/AddOns.h"
 #include "emulators/EmulatorLookup.h"
 #include "library/Console.h"
+#include "platform/ServiceReplacement.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,9 @@ QList<Tip> tips(const GameEntry& game);
 // The general hints about the game's emulator; empty when there is none.
 QList<Tip> extraTips(const GameEntry& game);
 
-// What the tips read of the emulator integration. Each field is always callable; tests replace them.
+// What the tips read of the emulator integration. Each field is always callable. A service: tests put
+// their own in place for a scope (see ServiceReplacement), most often the system's with a few fields
+// changed.
 struct Facts {
     // The emulator that would run the console's games and whose application is found.
     std::function<std::optional<FoundEmulator>(const Console&)> installedEmulator;
@@ -49,9 +52,14 @@ struct Facts {
     std::function<bool(const QString& emulatorID)> hasNoReachableStates;
     // Opens an application bundle with the default configuration; the outcome is not waited for.
     std::function<void(const QString& appPath)> openApplication;
+
+    // What tests put in place of the system's.
+    static inline ServiceReplacement<Facts> replacement;
 };
-Facts& facts();
-void resetFacts();
+// The facts in place: the system's unless a test put others in place.
+const Facts& facts();
+// The system's facts, read from the emulator table, the application finder and the BIOS folder.
+Facts systemFacts();
 
 } // namespace ConsoleGuide
 

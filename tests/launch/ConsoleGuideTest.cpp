@@ -5,6 +5,7 @@
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
 #include "platform/TextFormat.h"
+#include "support/ScopedService.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,8 +20,10 @@ namespace {
 // state and set-up problems; what was opened is recorded.
 class ConsoleGuideTest : public test::HomeTest {
 protected:
+    ConsoleGuide::Facts f = ConsoleGuide::systemFacts();
+    test::ScopedService<ConsoleGuide::Facts> factsInPlace{f};
+
     ConsoleGuideTest() {
-        auto& f = ConsoleGuide::facts();
         f.installedEmulator = [this](const Console& console) -> std::optional<FoundEmulator> {
             for (const QString& id : console.emulators) {
                 if (installed.contains(id))
@@ -40,7 +43,6 @@ protected:
         };
         f.openApplication = [this](const QString& path) { opened << path; };
     }
-    ~ConsoleGuideTest() override { ConsoleGuide::resetFacts(); }
 
     static GameEntry game(const char* console, const char* path) {
         GameEntry g;
@@ -231,8 +233,10 @@ class ReadyToPlayTipsTest : public test::AppTest {};
 
 TEST_F(ReadyToPlayTipsTest, TheSheetOpensOnlyWithTipsAndWithoutTheAddedTipsSetting) {
     makeStores();
-    ConsoleGuide::facts().installedEmulator = [](const Console&) { return std::nullopt; };
-    ConsoleGuide::facts().emulatorName = [](const QString&) { return std::optional<QString>(QStringLiteral("PCSX2")); };
+    ConsoleGuide::Facts facts = ConsoleGuide::systemFacts();
+    facts.installedEmulator = [](const Console&) { return std::nullopt; };
+    facts.emulatorName = [](const QString&) { return std::optional<QString>(QStringLiteral("PCSX2")); };
+    test::ScopedService<ConsoleGuide::Facts> factsInPlace{facts};
     StartupSequence sequence;
     WindowReactions reactions(stores(), &sequence);
     GameEntry ps2;
@@ -250,7 +254,6 @@ TEST_F(ReadyToPlayTipsTest, TheSheetOpensOnlyWithTipsAndWithoutTheAddedTipsSetti
     app.path = QStringLiteral("/Applications/Game.app");
     library->setJustAdded(app);
     EXPECT_FALSE(reactions.readyToPlayGame()); // a native game has no tips
-    ConsoleGuide::resetFacts();
 }
 
 } // namespace

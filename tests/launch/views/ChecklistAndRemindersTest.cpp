@@ -8,6 +8,7 @@
 #include "launch/views/RemindersSheet.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScopedService.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/ToggleSwitch.h"
 
@@ -23,9 +24,11 @@ namespace {
 // The checklist's tips come from the console guide, whose emulator facts are set here.
 class ChecklistTest : public test::LaunchViewsTest {
 protected:
+    ConsoleGuide::Facts f = ConsoleGuide::systemFacts();
+    test::ScopedService<ConsoleGuide::Facts> factsInPlace{f};
+
     ChecklistTest() {
         makeStore();
-        auto& f = ConsoleGuide::facts();
         f.installedEmulator = [this](const Console& console) -> std::optional<FoundEmulator> {
             for (const QString& id : console.emulators)
                 if (installed.contains(id))
@@ -43,7 +46,6 @@ protected:
         };
         f.openApplication = [this](const QString& path) { opened << path; };
     }
-    ~ChecklistTest() override { ConsoleGuide::resetFacts(); }
 
     // A sheet for `g` as the window root puts it up.
     ReadyToPlaySheet* showSheet(const GameEntry& g, const QSize& size = {1000, 700}) {
