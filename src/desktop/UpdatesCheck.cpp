@@ -8,7 +8,7 @@
 
 namespace quelm {
 
-UpdatesCheck::UpdatesCheck(KeptUpdates* kept, QObject* parent)
+UpdatesCheck::UpdatesCheck(KeptUpdates& kept, QObject* parent)
     : QObject(parent),
       kept_(kept) {}
 
@@ -17,8 +17,8 @@ UpdatesCheck::~UpdatesCheck() {
 }
 
 void UpdatesCheck::appear() {
-    if (kept_ && kept_->result) {
-        updates_ = *kept_->result;
+    if (kept_.result) {
+        updates_ = *kept_.result;
         checked_ = true;
         Q_EMIT changed();
         return;
@@ -63,7 +63,7 @@ void UpdatesCheck::finish() {
     updates_ = found_;
     failed_ = failing_;
     // A check that could not reach every emulator is not kept: the next showing asks again.
-    if (kept_ && failed_.isEmpty()) kept_->result = updates_;
+    if (failed_.isEmpty()) kept_.result = updates_;
     checking_ = false;
     checked_ = true;
     Q_EMIT changed();
@@ -108,12 +108,12 @@ QString UpdatesCheck::rowButtonToolTip(const EmulatorUpdate& update) {
     return {};
 }
 
-std::optional<QString> UpdatesCheck::runRow(const EmulatorUpdate& update) {
+std::optional<QString> UpdatesCheck::runRow(const EmulatorUpdate& update) const {
     if (isRunning(update)) return std::nullopt;
     if (update.opensApp)
         Emulators::lookup().openApplication(update.app);
     else if (update.download)
-        return runEmulatorUpdates({update});
+        return runEmulatorUpdates({update}, kept_.shadPS4);
     else
         Browser::shared().openURL(update.page);
     return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<QString> UpdatesCheck::updateAll() const {
     QList<EmulatorUpdate> idle;
     for (const EmulatorUpdate& u : updates_)
         if (!isRunning(u)) idle << u;
-    std::optional<QString> problem = runEmulatorUpdates(idle);
+    std::optional<QString> problem = runEmulatorUpdates(idle, kept_.shadPS4);
     for (const EmulatorUpdate& u : idle)
         if (u.opensApp) Emulators::lookup().openApplication(u.app);
     return problem;

@@ -4,6 +4,7 @@
 // the card's title and rows, and what "Update all" and each row's button do.
 
 #include "emulators/ReleaseLookup.h"
+#include "emulators/ShadPS4Install.h"
 
 #include <QList>
 #include <QObject>
@@ -14,17 +15,19 @@
 
 namespace quelm {
 
-// The result of the last check of the run that reached every emulator; absent until one did. The app object
-// keeps it for the run and hands it to the Essentials page (RootStores), so a card made later shows it.
+// What the Essentials page keeps for the run: the result of the last check that reached every emulator
+// (absent until one did), and the one shadPS4 install (which installs and updates it). The app object keeps
+// it and hands it to the Essentials page (RootStores), so a card made later shows it and a download goes on.
 struct KeptUpdates {
     std::optional<QList<EmulatorUpdate>> result;
+    ShadPS4::Installer shadPS4;
 };
 
 class UpdatesCheck : public QObject {
     Q_OBJECT
 public:
-    // Keeps its full result in `kept`; with none, nothing is kept and every showing checks.
-    explicit UpdatesCheck(KeptUpdates* kept, QObject* parent = nullptr);
+    // Keeps its full result in `kept`, and installs shadPS4's update through its installer.
+    explicit UpdatesCheck(KeptUpdates& kept, QObject* parent = nullptr);
     // A check still under way stops here: what it had not asked yet counts as not checked.
     ~UpdatesCheck() override;
 
@@ -55,7 +58,7 @@ public:
     static QString rowButtonToolTip(const EmulatorUpdate& update);
     // A row's action: opens the emulator, runs its update, or opens the release page. Answers why no
     // terminal runs the update's script.
-    static std::optional<QString> runRow(const EmulatorUpdate& update);
+    std::optional<QString> runRow(const EmulatorUpdate& update) const;
     // "Update all": the updates with a download through the scripts, then the emulators that update
     // themselves opened; a running emulator is skipped. Answers why no terminal runs the script.
     std::optional<QString> updateAll() const;
@@ -67,7 +70,7 @@ private:
     void next();
     void finish();
 
-    KeptUpdates* kept_;
+    KeptUpdates& kept_;
     QList<EmulatorUpdate> updates_;
     QList<EmulatorUpdate> found_;
     QStringList failed_;

@@ -135,10 +135,10 @@ QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates) {
            QStringLiteral("\necho \"\"; echo \"Done. You can close this window.\"\n");
 }
 
-std::optional<QString> runEmulatorUpdates(const QList<EmulatorUpdate>& updates) {
+std::optional<QString> runEmulatorUpdates(const QList<EmulatorUpdate>& updates, ShadPS4::Installer& shadPS4) {
     for (const EmulatorUpdate& u : updates)
         if (u.def && u.def->id == EmulatorID::shadps4 && u.download)
-            ShadPS4::Installer::shared().install({versionText(u.latest), *u.download, u.sha256});
+            shadPS4.install({versionText(u.latest), *u.download, u.sha256});
     const QString script = updateEmulatorsScript(updates);
     if (script.isEmpty()) return std::nullopt;
     return runInTerminal(script, QStringLiteral("update-emulators"));

@@ -308,16 +308,6 @@ Outcome installDownloaded(const QString& download, const QString& name, const st
 
 // ---- The installer -------------------------------------------------------------------------------------
 
-Installer& Installer::shared() {
-    // On the main thread, and never destroyed: a download goes on whatever page started it.
-    static Installer* instance = [] {
-        auto* installer = new Installer;
-        if (QCoreApplication* app = QCoreApplication::instance()) installer->moveToThread(app->thread());
-        return installer;
-    }();
-    return *instance;
-}
-
 void Installer::installLatest() {
     if (busy_) return;
     busy_ = true;

@@ -81,12 +81,14 @@ Outcome installDownloaded(const QString& download, const QString& downloadName, 
                           const QString& scratch);
 
 // The one install at a time, on the main thread: looks the latest release up (or takes a given one),
-// downloads it into the support folder, installs it in the background and records its version. It lives
-// as long as the program, so a download goes on when the page that started it is made anew.
+// downloads it into the support folder, installs it in the background and records its version. The app
+// object keeps the run's one (with the Essentials page's `KeptUpdates`), so a download goes on when the
+// page that started it is made anew.
 class Installer : public QObject {
     Q_OBJECT
 public:
-    static Installer& shared();
+    explicit Installer(QObject* parent = nullptr)
+        : QObject(parent) {}
 
     // Whether an install runs, and the fraction of its download (when the size is known).
     bool busy() const { return busy_; }
@@ -105,7 +107,6 @@ Q_SIGNALS:
     void finished(const std::optional<QString>& error);
 
 private:
-    Installer() = default;
     void download(const Release& release);
     void downloaded(const Release& release, const QString& file);
     void finish(const std::optional<QString>& error);

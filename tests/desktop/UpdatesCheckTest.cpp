@@ -57,7 +57,7 @@ TEST_F(UpdatesCheckTest, TitlesBeforeDuringAndAfter) {
     server.route(
         QStringLiteral("/repos/flyinghead/flycast/releases/latest"),
         test::LocalServer::Route{200, test::releaseRecord("flyinghead/flycast", "v2.5", "flycast-macos.zip"), true});
-    UpdatesCheck check(&kept);
+    UpdatesCheck check(kept);
     EXPECT_EQ(check.title(), QStringLiteral("Emulator updates"));
     check.check();
     EXPECT_TRUE(check.checking());
@@ -79,7 +79,7 @@ TEST_F(UpdatesCheckTest, AsksOneEmulatorAtATimeInNameOrderAndKeepsTheResult) {
     const QString xemu = QStringLiteral("/repos/xemu-project/xemu/releases/latest");
     server.route(azahar, test::LocalServer::Route{200, test::releaseRecord("azahar-emu/azahar", "2121"), true});
     server.route(xemu, test::LocalServer::Route{200, test::releaseRecord("xemu-project/xemu", "v0.7"), true});
-    UpdatesCheck check(&kept);
+    UpdatesCheck check(kept);
     check.appear();
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
     EXPECT_EQ(server.paths(), QStringList{azahar});
@@ -95,7 +95,7 @@ TEST_F(UpdatesCheckTest, AsksOneEmulatorAtATimeInNameOrderAndKeepsTheResult) {
 
     // Shown again in the same run: the kept result at once, no request.
     server.clearRequests();
-    UpdatesCheck again(&kept);
+    UpdatesCheck again(kept);
     again.appear();
     EXPECT_TRUE(again.checked());
     EXPECT_FALSE(again.checking());
@@ -113,7 +113,7 @@ TEST_F(UpdatesCheckTest, ACheckThatCouldNotAskEveryEmulatorSaysSoAndIsNotKept) {
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
     server.route(QStringLiteral("/repos/mgba-emu/mgba/releases/latest"), 200, "<html>captive portal</html>");
-    UpdatesCheck check(&kept);
+    UpdatesCheck check(kept);
     runCheck(check);
     EXPECT_TRUE(check.updates().isEmpty());
     EXPECT_NE(check.title(), QStringLiteral("No update found for the emulators Quelm checks"));
@@ -123,7 +123,7 @@ TEST_F(UpdatesCheckTest, ACheckThatCouldNotAskEveryEmulatorSaysSoAndIsNotKept) {
     // Nothing installed: nothing asked, nothing failed, and that result is kept.
     installed.clear();
     server.clearRequests();
-    UpdatesCheck none(&kept);
+    UpdatesCheck none(kept);
     runCheck(none);
     EXPECT_EQ(none.title(), QStringLiteral("No update found for the emulators Quelm checks"));
     EXPECT_TRUE(none.failureLine().isEmpty());
@@ -148,7 +148,7 @@ TEST_F(UpdatesCheckTest, UpdateAllLeavesRunningEmulatorsAlone) {
     server.route(QStringLiteral("/repos/RPCS3/rpcs3-binaries-mac-arm64/releases/latest"), 200,
                  test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
     running = {QStringLiteral("cemu"), QStringLiteral("rpcs3")};
-    UpdatesCheck check(&kept);
+    UpdatesCheck check(kept);
     runCheck(check);
     ASSERT_EQ(check.updates().size(), 4);
     for (const EmulatorUpdate& u : check.updates()) {

@@ -100,7 +100,7 @@ TEST_F(ReleaseServerTest, AnErrorStatusIsReadLikeAnyBody) {
 TEST_F(ReleaseServerTest, InstallWithoutAUsableReleaseSaysSoAndInstallsNothing) {
     const QString message =
         QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try again.");
-    ShadPS4::Installer& installer = ShadPS4::Installer::shared();
+    ShadPS4::Installer installer;
     std::optional<std::optional<QString>> got;
     QObject::connect(&installer, &ShadPS4::Installer::finished, &context,
                      [&](const std::optional<QString>& m) { got = m; });

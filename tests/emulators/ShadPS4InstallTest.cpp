@@ -190,7 +190,7 @@ TEST_F(ShadPS4InstallTest, InstallsTheLatestReleaseFromAnHttpsServer) {
     test::RedirectedHttp api(QStringLiteral("https://none.invalid"), QString(), {certificate.certificate});
     test::RedirectedHttpClient github(QStringLiteral("https://github.com"), server.base(), {certificate.certificate});
 
-    ShadPS4::Installer& installer = ShadPS4::Installer::shared();
+    ShadPS4::Installer installer;
     std::optional<std::optional<QString>> finished;
     QObject listener;
     QObject::connect(&installer, &ShadPS4::Installer::finished, &listener,

@@ -100,7 +100,8 @@ protected:
     Run run(const QList<EmulatorUpdate>& updates, const QString& archivePath, const QMap<QString, QString>& env = {}) {
         FakeTerminalLauncher terminal;
         test::ScopedService<TerminalLauncher> inPlace{terminal};
-        runEmulatorUpdates(updates);
+        ShadPS4::Installer installer;
+        runEmulatorUpdates(updates, installer);
         EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("update-emulators"))});
         QProcess p;
         QProcessEnvironment e;
@@ -306,7 +307,8 @@ TEST_F(UpdateScriptTextTest, IsTheHeaderThenOneLinePerDownloadInRowOrder) {
                        QStringLiteral("scripts/update-emulators-lines.txt"));
     test::expectGolden(updateScriptHeader().toUtf8(), QStringLiteral("scripts/update-emulators-header.txt"));
 
-    runEmulatorUpdates(updates);
+    ShadPS4::Installer installer;
+    runEmulatorUpdates(updates, installer);
     EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("update-emulators"))});
     EXPECT_EQ(test::readFile(terminalScriptPath(QStringLiteral("update-emulators"))), terminalScript(script).toUtf8());
 }
@@ -339,15 +341,16 @@ TEST_F(UpdateScriptTextTest, ShadPS4GoesThroughItsOwnInstaller) {
     shad.download = QUrl(build);
     std::optional<std::optional<QString>> finished;
     QObject listener;
-    QObject::connect(&ShadPS4::Installer::shared(), &ShadPS4::Installer::finished, &listener,
+    ShadPS4::Installer installer;
+    QObject::connect(&installer, &ShadPS4::Installer::finished, &listener,
                      [&](const std::optional<QString>& error) { finished = error; });
-    runEmulatorUpdates({shad});
+    runEmulatorUpdates({shad}, installer);
     ASSERT_TRUE(test::waitUntil([&] { return finished.has_value(); }));
     EXPECT_EQ(downloads.requested, QStringList{build});
     EXPECT_TRUE(finished->has_value()) << "the failed download is told";
     EXPECT_TRUE(terminal.opened.isEmpty());
 
-    runEmulatorUpdates({update("pcsx2", QStringLiteral("/A.app"), QStringLiteral("v9"), {})});
+    runEmulatorUpdates({update("pcsx2", QStringLiteral("/A.app"), QStringLiteral("v9"), {})}, installer);
     EXPECT_TRUE(terminal.opened.isEmpty());
 }
 

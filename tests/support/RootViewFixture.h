@@ -4,6 +4,7 @@
 #include "app/views/RootView.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
+#include "desktop/UpdatesCheck.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "platform/AppWindows.h"
@@ -50,7 +51,8 @@ protected:
                                 .updater = updater.get(),
                                 .guide = &guide,
                                 .nudge = &nudge,
-                                .screenshots = screenshots});
+                                .screenshots = screenshots,
+                                .updates = &kept});
         root->resize(size);
         root->show();
         settle();
@@ -70,6 +72,7 @@ protected:
     DonationNudge nudge;
     std::unique_ptr<QuelmUpdater> updater; // only where a test wants the update commands in the menus
     ScreenshotStore* screenshots = nullptr; // only where a test shows them
+    KeptUpdates kept; // the Essentials page's run-long updates and shadPS4 install
     std::unique_ptr<RootView> root;
 };
 

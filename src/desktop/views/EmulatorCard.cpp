@@ -35,9 +35,11 @@ QColor stateBorder(EmulatorCardState state) {
 
 } // namespace
 
-EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> onChange, QWidget* parent)
+EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, std::function<void()> onChange,
+                           QWidget* parent)
     : RoundedCard(20, Palette::white05(), std::nullopt, parent),
       def_(def),
+      installer_(installer),
       onChange_(std::move(onChange)),
       facts_(emulatorCardFacts(def)),
       buttons_(emulatorCardButtons(def, facts_)) {
@@ -105,19 +107,17 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
 
     if (def.id == EmulatorID::shadps4) {
         // The install goes on when the page is made anew: the card shows where it stands.
-        ShadPS4::Installer& installer = ShadPS4::Installer::shared();
-        connect(&installer, &ShadPS4::Installer::changed, this, [this] { followInstaller(); });
-        connect(&installer, &ShadPS4::Installer::finished, this, [this](const std::optional<QString>& error) {
+        connect(&installer_, &ShadPS4::Installer::changed, this, [this] { followInstaller(); });
+        connect(&installer_, &ShadPS4::Installer::finished, this, [this](const std::optional<QString>& error) {
             if (!error && onChange_) onChange_(); // installed: the page looks again
         });
-        if (installer.busy()) setInstalling(true);
+        if (installer_.busy()) setInstalling(true);
     }
 }
 
 void EmulatorCard::followInstaller() {
-    const ShadPS4::Installer& installer = ShadPS4::Installer::shared();
-    if (installer.busy() != installing_) setInstalling(installer.busy());
-    installError_ = installer.error();
+    if (installer_.busy() != installing_) setInstalling(installer_.busy());
+    installError_ = installer_.error();
     showMessage();
 }
 
@@ -228,7 +228,7 @@ void EmulatorCard::forget() {
 
 void EmulatorCard::installShadPS4() {
     if (installing_) return;
-    ShadPS4::Installer::shared().installLatest();
+    installer_.installLatest();
 }
 
 // While a request runs, the Install buttons show a small progress indicator instead of their label

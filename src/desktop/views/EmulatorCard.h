@@ -14,6 +14,9 @@ class QPushButton;
 namespace quelm {
 
 class UpdateLookupCall;
+namespace ShadPS4 {
+class Installer;
+}
 class HttpCall;
 
 // One emulator's card on the Essentials page: found or not (or located by the user), where, which
@@ -22,7 +25,9 @@ class HttpCall;
 class EmulatorCard : public RoundedCard {
     Q_OBJECT
 public:
-    EmulatorCard(const EmulatorDescriptor& def, std::function<void()> onChange, QWidget* parent = nullptr);
+    // `installer` is the run's shadPS4 install, which shadPS4's card starts and follows.
+    EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, std::function<void()> onChange,
+                 QWidget* parent = nullptr);
     ~EmulatorCard() override;
 
     const EmulatorCardFacts& facts() const { return facts_; }
@@ -47,6 +52,7 @@ private:
     void chooseRow();
 
     const EmulatorDescriptor& def_;
+    ShadPS4::Installer& installer_;
     std::function<void()> onChange_;
     EmulatorCardFacts facts_;
     QList<EmulatorCardButton> buttons_;

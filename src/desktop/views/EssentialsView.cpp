@@ -1,5 +1,6 @@
 #include "desktop/views/EssentialsView.h"
 
+#include "desktop/UpdatesCheck.h"
 #include "desktop/views/EmulatorCard.h"
 #include "desktop/views/PermissionsCard.h"
 #include "desktop/views/QuickAddCard.h"
@@ -212,13 +213,13 @@ void EssentialsView::rebuild() {
     column->addWidget(makeBanner(content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
-    column->addWidget(new UpdatesCard(stores_.updates, content));
+    column->addWidget(new UpdatesCard(*stores_.updates, content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
     auto* grid = new AdaptiveGrid(content);
     QPointer<EssentialsView> self(this);
     for (const EmulatorDescriptor* def : Essentials::essentialsEmulators())
-        grid->add(new EmulatorCard(*def, [self] {
+        grid->add(new EmulatorCard(*def, stores_.updates->shadPS4, [self] {
             if (self) self->checkAgain();
         }));
     column->addWidget(grid);

@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-UpdatesCard::UpdatesCard(KeptUpdates* kept, QWidget* parent)
+UpdatesCard::UpdatesCard(KeptUpdates& kept, QWidget* parent)
     : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
       check_(kept) {
     setObjectName(QStringLiteral("UpdatesCard"));
@@ -139,7 +139,7 @@ void UpdatesCard::refresh() {
         const QString tip = UpdatesCheck::rowButtonToolTip(u);
         if (!tip.isEmpty()) setPlainToolTip(button, tip);
         button->setEnabled(!UpdatesCheck::isRunning(u));
-        connect(button, &QPushButton::clicked, this, [this, u] { showProblem(problem_, UpdatesCheck::runRow(u)); });
+        connect(button, &QPushButton::clicked, this, [this, u] { showProblem(problem_, check_.runRow(u)); });
         line->addWidget(button);
         body->addWidget(row);
     }

@@ -15,7 +15,7 @@ namespace quelm {
 class UpdatesCard : public RoundedCard {
     Q_OBJECT
 public:
-    explicit UpdatesCard(KeptUpdates* kept, QWidget* parent = nullptr);
+    explicit UpdatesCard(KeptUpdates& kept, QWidget* parent = nullptr);
 
     UpdatesCheck& model() { return check_; }
     QString titleText() const;

@@ -246,13 +246,13 @@ TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
 TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/Applications/shadps4.app"));
-    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {}));
+    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {}));
     render(narrow, 300, QStringLiteral("card-compact"));
     EXPECT_TRUE(narrow.compact());
     QStringList texts;
     for (QPushButton* b : narrow.buttons()) texts << b->text();
     EXPECT_EQ(texts, (QStringList{QString(), QString(), QString(), QString()}));
-    auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {}));
+    auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {}));
     render(wide, 560, QStringLiteral("card-full"));
     EXPECT_FALSE(wide.compact());
     texts.clear();
@@ -265,7 +265,7 @@ TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
 // the home folder: this system has no /Applications.
 TEST_F(EssentialsViewTest, LocateStartsInTheUsersOwnFolders) {
     test::ScopedFoundEmulators found{{}};
-    auto& card = keep(new EmulatorCard(*Emulators::find(QStringLiteral("dolphin")), {}));
+    auto& card = keep(new EmulatorCard(*Emulators::find(QStringLiteral("dolphin")), kept.shadPS4, {}));
     card.locate();
     ASSERT_EQ(panel.requests.size(), 1);
     EXPECT_EQ(panel.requests.last().startFolder, Files::homeFolder());
@@ -311,12 +311,12 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
                  test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
     running = {QStringLiteral("cemu")};
 
-    auto& before = keep(new UpdatesCard(&kept));
+    auto& before = keep(new UpdatesCard(kept));
     EXPECT_EQ(before.titleText(), QStringLiteral("Emulator updates"));
     before.resize(900, 300);
     EXPECT_TRUE(test::renderOnDark(before).save(test::outputDir() + QStringLiteral("/essentials-updates-before.png")));
 
-    auto& card = keep(new UpdatesCard(&kept));
+    auto& card = keep(new UpdatesCard(kept));
     card.resize(900, 200);
     card.show(); // the first showing checks
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
@@ -339,7 +339,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     install(QStringLiteral("xemu"), QStringLiteral("0.8"));
     server.route(QStringLiteral("/repos/xemu-project/xemu/releases/latest"), 200,
                  test::releaseRecord("xemu-project/xemu", "v0.8"));
-    auto& none = keep(new UpdatesCard(&kept));
+    auto& none = keep(new UpdatesCard(kept));
     // Rendered once its check has answered: a render while it runs would see its title change midway.
     none.show();
     ASSERT_TRUE(test::waitUntil([&] { return none.model().checked(); }));
@@ -352,7 +352,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     install(QStringLiteral("ppsspp"), QStringLiteral("1.17"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& failed = keep(new UpdatesCard(&kept));
+    auto& failed = keep(new UpdatesCard(kept));
     failed.show();
     ASSERT_TRUE(test::waitUntil([&] { return failed.model().checked(); }));
     settle();
@@ -378,7 +378,7 @@ TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
                  test::releaseRecord("melonDS-emu/melonDS", "1.0"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& card = keep(new UpdatesCard(&kept));
+    auto& card = keep(new UpdatesCard(kept));
     card.resize(900, 200);
     card.show();
     ASSERT_TRUE(test::waitUntil([&] { return card.model().checked(); }));
@@ -464,7 +464,7 @@ TEST_F(EssentialsViewTest, TheCardsFitInGerman) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/opt/shadps4/shadps4"));
     for (const int width : {300, 560})
-        render(keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {})), width,
+        render(keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {})), width,
                QStringLiteral("card-%1-de").arg(width));
 
     auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
