@@ -353,7 +353,7 @@ void ConsoleGridView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ConsoleGridView::popUpMenu(int row, const QPoint& at) {
     if (row < 0 || row >= model_->tiles().size()) return;
-    QMenu* menu = ConsoleArtwork::logoMenu(model_->tiles()[row].console, artwork_, this, this);
+    QMenu* menu = ConsoleArtwork::logoMenu(model_->tiles()[row].console, artwork_, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(viewport()->mapToGlobal(at));
 }

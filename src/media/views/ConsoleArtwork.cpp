@@ -2,13 +2,14 @@
 
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
+#include "platform/OpenPanel.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
-#include "ui/views/FilePicker.h"
 #include "ui/views/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
@@ -148,16 +149,20 @@ void ConsoleArtwork::paint(QPainter& p, const QRectF& r, const Console& console,
     p.restore();
 }
 
-QMenu* ConsoleArtwork::logoMenu(QWidget* parent) { return logoMenu(console_, artwork_, this, parent); }
+QMenu* ConsoleArtwork::logoMenu(QWidget* parent) { return logoMenu(console_, artwork_, parent); }
 
-QMenu* ConsoleArtwork::logoMenu(const Console& console, ArtworkStore* store, QWidget* source, QWidget* parent) {
+QMenu* ConsoleArtwork::logoMenu(const Console& console, ArtworkStore* store, QWidget* parent) {
     auto* menu = new QMenu(parent);
     QPointer<ArtworkStore> artwork = store;
-    QPointer<QWidget> self = source;
-    menu->addAction(localized(QStringLiteral("Choose a logo…")), menu, [artwork, self, console] {
+    menu->addAction(localized(QStringLiteral("Choose a logo…")), menu, [artwork, console] {
         if (!artwork) return;
-        const auto path = pickPath(self, PickRequest{ArtworkStore::chooseLogoMessage(console), false, true});
-        if (path && artwork) artwork->setCustomLogo(*path, console);
+        OpenPanel::Request request;
+        request.message = ArtworkStore::chooseLogoMessage(console);
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            request.allowedExtensions << QString::fromLatin1(format).toLower();
+        OpenPanel::shared().run(request, [artwork, console](const std::optional<QString>& path) {
+            if (path && artwork) artwork->setCustomLogo(*path, console);
+        });
     });
     if (artwork && artwork->hasCustomLogo(console)) {
         menu->addAction(localized(QStringLiteral("Reset logo")), menu, [artwork, console] {

@@ -44,8 +44,9 @@ public:
     void setConsole(const Console& console);
     // The context menu as it would be built now (titles and actions); the caller owns it.
     QMenu* logoMenu(QWidget* parent);
-    // The same menu for a console drawn without a widget of its own (`source` asks the open panel).
-    static QMenu* logoMenu(const Console& console, ArtworkStore* artwork, QWidget* source, QWidget* parent);
+    // The same menu for a console drawn without a widget of its own ("Choose a logo…" asks the window's
+    // open panel).
+    static QMenu* logoMenu(const Console& console, ArtworkStore* artwork, QWidget* parent);
     // The picture in `rect`: the maker's gradient, the edge, and `image` (the store's logo) or the badge.
     static void paint(QPainter& painter, const QRectF& rect, const Console& console, double corner,
                       const QImage& image);

@@ -5,9 +5,10 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
-#include "ui/views/FilePicker.h"
+#include "support/fakes/FakeOpenPanel.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -32,11 +33,10 @@ protected:
         Motion::setEnabled(false);
         applyDarkScheme();
     }
-    ~ConsoleArtworkViewTest() override {
-        setPathPickerForTesting({});
-        Motion::setEnabled(true);
-    }
+    ~ConsoleArtworkViewTest() override { Motion::setEnabled(true); }
     ArtworkStore artwork;
+    FakeOpenPanel openPanel;
+    test::ScopedService<OpenPanel> openPanelInPlace{openPanel};
 };
 
 TEST_F(ConsoleArtworkViewTest, TilesWithTheDrawnBadgeAndAChosenLogo) {
@@ -76,11 +76,11 @@ TEST_F(ConsoleArtworkViewTest, TilesWithTheDrawnBadgeAndAChosenLogo) {
     }
     const QString file = QDir(this->home.path()).filePath(QStringLiteral("ps2logo.png"));
     ASSERT_TRUE(logo.save(file));
-    setPathPickerForTesting([&](const PickRequest& r) {
-        EXPECT_TRUE(r.imagesOnly);
-        return std::optional<QString>(file);
-    });
+    openPanel.answer = file;
     menu->actions()[0]->trigger();
+    ASSERT_EQ(openPanel.requests.size(), 1);
+    EXPECT_TRUE(openPanel.requests[0].allowedExtensions.contains(QStringLiteral("png"))) << "images only";
+    EXPECT_FALSE(openPanel.requests[0].allowedExtensions.contains(QStringLiteral("txt")));
     // The picture is decoded and stored off the main thread.
     ASSERT_TRUE(test::waitUntil([&] { return artwork.consoleImages().contains(QStringLiteral("ps2")); }));
     EXPECT_TRUE(artwork.hasCustomLogo(ps2));
