@@ -86,6 +86,8 @@ ForceTerminate& forceTerminateHook() {
     return hook;
 }
 
+} // namespace
+
 HostSystem defaultHostSystem() {
     HostSystem h;
     h.macOSMajorVersion = []() -> std::optional<int> {
@@ -95,8 +97,6 @@ HostSystem defaultHostSystem() {
     h.rosettaInstalled = []() { return rosettaInstalled(); };
     return h;
 }
-
-} // namespace
 
 // ---- The table ----------------------------------------------------------------------------------------
 
@@ -493,12 +493,11 @@ bool rosettaInstalled() {
 
 // ---- Readiness ------------------------------------------------------------------------------------------
 
-HostSystem& hostSystem() {
-    static HostSystem host = defaultHostSystem();
+const HostSystem& hostSystem() {
+    if (const HostSystem* standIn = HostSystem::replacement.get()) return *standIn;
+    static const HostSystem host = defaultHostSystem();
     return host;
 }
-
-void resetHostSystem() { hostSystem() = defaultHostSystem(); }
 
 std::optional<QString> tomlValue(const QString& key, const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 #include "library/Console.h"
 #include "library/GameEntry.h"
 #include "platform/Date.h"
+#include "platform/ServiceReplacement.h"
 #include "platform/Workspace.h"
 
 #include <QHash>
@@ -182,13 +183,19 @@ bool installableHere(const EmulatorDescriptor& emulator);
 std::optional<QString> tomlValue(const QString& key, const QString& text);
 
 // What the readiness checks ask of the system: the major version of macOS (nothing on a system that
-// is not macOS, where the shadPS4 checks do not apply) and whether Rosetta is there. Tests replace them.
+// is not macOS, where the shadPS4 checks do not apply) and whether Rosetta is there. A service: tests put
+// their own in place for a scope (see ServiceReplacement).
 struct HostSystem {
     std::function<std::optional<int>()> macOSMajorVersion;
     std::function<bool()> rosettaInstalled;
+
+    // What tests put in place of this system's.
+    static inline ServiceReplacement<HostSystem> replacement;
 };
-HostSystem& hostSystem();
-void resetHostSystem();
+// The host in place: this system unless a test put another in place.
+const HostSystem& hostSystem();
+// What this system answers.
+HostSystem defaultHostSystem();
 
 // ---- Launch ---------------------------------------------------------------------------------------------
 

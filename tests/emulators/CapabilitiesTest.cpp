@@ -181,11 +181,10 @@ TEST_F(CapabilitiesTest, ShadPS4Readiness) {
         {std::nullopt, false, std::nullopt}, // not macOS: the checks do not apply
     };
     for (const auto& c : cases) {
-        Emulators::hostSystem().macOSMajorVersion = [v = c.version] { return v; };
-        Emulators::hostSystem().rosettaInstalled = [r = c.rosetta] { return r; };
+        Emulators::HostSystem host{[v = c.version] { return v; }, [r = c.rosetta] { return r; }};
+        ScopedService<Emulators::HostSystem> hostInPlace{host};
         EXPECT_EQ(Emulators::setupProblem(QStringLiteral("shadps4")), c.expected) << c.version.value_or(0) << c.rosetta;
     }
-    Emulators::resetHostSystem();
     EXPECT_EQ(Emulators::setupProblem(QStringLiteral("shadps4")), std::nullopt) << "this system is not macOS";
 }
 

@@ -45,7 +45,6 @@ protected:
     void TearDown() override {
         QCoreApplication::processEvents(); // completions still queued belong to this test
         Emulators::setForceTerminate(nullptr);
-        Emulators::resetHostSystem();
     }
 
     // Locates an emulator's application by hand (a bundle made under the home folder).

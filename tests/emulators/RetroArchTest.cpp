@@ -316,7 +316,9 @@ TEST_F(RetroArchTest, OpenEmuIsNotOfferedWhereItCannotBeInstalled) {
     EXPECT_EQ(Emulators::launch(game, nes, {}, false, std::nullopt, std::nullopt, {}),
               u"No emulator installed for Nintendo (NES). Install RetroArch (Essentials tab).");
     // On a Mac both are offered, OpenEmu first.
-    Emulators::hostSystem().macOSMajorVersion = [] { return std::optional<int>(15); };
+    Emulators::HostSystem mac = Emulators::defaultHostSystem();
+    mac.macOSMajorVersion = [] { return std::optional<int>(15); };
+    ScopedService<Emulators::HostSystem> macInPlace{mac};
     EXPECT_EQ(Emulators::launch(game, nes, {}, false, std::nullopt, std::nullopt, {}),
               u"No emulator installed for Nintendo (NES). Install OpenEmu / RetroArch (Essentials tab).");
 }
