@@ -81,11 +81,6 @@ private:
     QList<Bundle> bundles_;
 };
 
-ForceTerminate& forceTerminateHook() {
-    static ForceTerminate hook;
-    return hook;
-}
-
 } // namespace
 
 HostSystem defaultHostSystem() {
@@ -328,12 +323,10 @@ QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator) {
     return out;
 }
 
-void setForceTerminate(ForceTerminate fn) { forceTerminateHook() = std::move(fn); }
-
 void forceTerminate(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
-    if (forceTerminateHook()) {
-        forceTerminateHook()(app);
+    if (const ForceTerminate* standIn = ForceTerminate::replacement.get(); standIn && standIn->terminate) {
+        standIn->terminate(app);
         return;
     }
     // Only processes this program really started are signalled.

@@ -101,11 +101,15 @@ const EmulatorDescriptor* emulatorOfInstall(const EmulatorInstall& install);
 
 // The running applications of the emulator's bundle identifiers that have not ended.
 QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator);
-// Forces a running application to end at once (SIGKILL for a process this program started). Tests
-// replace it (nullptr restores it).
-using ForceTerminate = std::function<void(const RunningApp&)>;
-void setForceTerminate(ForceTerminate fn);
+// Forces a running application to end at once (SIGKILL for a process this program started), or as the
+// `ForceTerminate` a test put in place says.
 void forceTerminate(const RunningApp& app);
+// What tests put in place of the SIGKILL, for a scope (see ServiceReplacement).
+struct ForceTerminate {
+    std::function<void(const RunningApp&)> terminate;
+
+    static inline ServiceReplacement<ForceTerminate> replacement;
+};
 
 // The emulator of a running application: by exact bundle identifier, else by the folded bundle file
 // name beginning with a folded application name; nothing for a native game.

@@ -37,14 +37,9 @@ protected:
     Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        Emulators::setForceTerminate([this](const RunningApp& app) {
-            forced.append(app);
-            running.end(app);
-        });
     }
     void TearDown() override {
         QCoreApplication::processEvents(); // completions still queued belong to this test
-        Emulators::setForceTerminate(nullptr);
     }
 
     // Locates an emulator's application by hand (a bundle made under the home folder).
@@ -73,6 +68,12 @@ protected:
     ScopedService<RunningApplications> runningInPlace{running};
     ScopedService<ScreenService> screensInPlace{screens};
     QList<RunningApp> forced;
+    // A forced end is recorded in `forced` and ends the application.
+    Emulators::ForceTerminate killer{[this](const RunningApp& app) {
+        forced.append(app);
+        running.end(app);
+    }};
+    ScopedService<Emulators::ForceTerminate> killerInPlace{killer};
 };
 
 } // namespace quelm::test

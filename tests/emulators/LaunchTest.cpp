@@ -328,10 +328,11 @@ TEST_F(LaunchTest, RunningCemuQuitsFirst) {
     const QString P = game(QStringLiteral("Zelda.wua"));
     SlowToQuit slow;
     ScopedService<RunningApplications> slowInPlace(slow);
-    Emulators::setForceTerminate([&](const RunningApp& a) {
+    Emulators::ForceTerminate slowKiller{[&](const RunningApp& a) {
         forced.append(a);
         slow.end(a);
-    });
+    }};
+    ScopedService<Emulators::ForceTerminate> slowKillerInPlace{slowKiller};
     const RunningApp cemu = slow.add(app);
     const Console wiiu = console(QStringLiteral("wiiu"), {QStringLiteral("cemu")});
 

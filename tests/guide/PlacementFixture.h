@@ -8,6 +8,7 @@
 #include "guide/FakeGuideCurtain.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/GuidePlacement.h"
+#include "support/ScopedService.h"
 #include "support/fakes/ScopedWaitRecorder.h"
 
 #include <QCoreApplication>
@@ -20,15 +21,10 @@ protected:
     PlacementTest() {
         guide.placement().setCurtainFactory(
             [this](GuidePlacement&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
-        Emulators::setForceTerminate([this](const RunningApp& app) {
-            forced.append(app);
-            apps.end(app);
-        });
         QObject::connect(&guide.capsule(), &GuideCapsule::hudChanged, &guide, [this] {
             if (guide.capsule().hudVisible()) capsules << guide.capsule().hud().text;
         });
     }
-    ~PlacementTest() override { Emulators::setForceTerminate(nullptr); }
 
     // Moves the manual clock on in small steps, letting background work come back in between.
     void run(double seconds) {
@@ -60,6 +56,12 @@ protected:
     QStringList curtainCalls;
     QStringList capsules;
     QList<RunningApp> forced;
+    // A forced end is recorded in `forced` and ends the application.
+    Emulators::ForceTerminate killer{[this](const RunningApp& app) {
+        forced.append(app);
+        apps.end(app);
+    }};
+    ScopedService<Emulators::ForceTerminate> killerInPlace{killer};
 };
 
 } // namespace quelm::test

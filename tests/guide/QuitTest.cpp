@@ -15,10 +15,10 @@ namespace {
 class QuitTest : public PlacementTest {
 protected:
     QuitTest() {
-        Emulators::setForceTerminate([this](const RunningApp& app) {
+        killer.terminate = [this](const RunningApp& app) {
             kills.append({app, elapsed()});
             apps.end(app);
-        });
+        };
     }
     // Virtual time since the test's start.
     double elapsed() const { return clock.scheduler.now().secondsSince(start); }
@@ -161,10 +161,11 @@ TEST_F(QuitTest, TheLateChecksKillAStillRunningApplicationAndLogIt) {
     const RunningGame game = play(QStringLiteral("Ico"), QStringLiteral("net.pcsx2.pcsx2"), QString());
     apps.ignoresTerminate.insert(game.pid());
     // The kills end does not end it either, until the kill of the 16 s check.
-    Emulators::setForceTerminate([this, &game](const RunningApp& app) {
+    Emulators::ForceTerminate stubbornKiller{[this, &game](const RunningApp& app) {
         kills.append({app, elapsed()});
         if (pause.sent().filter(QStringLiteral("cont")).size() >= 2) apps.end(game.app); // the 16 s check's kill
-    });
+    }};
+    ScopedService<Emulators::ForceTerminate> stubbornKillerInPlace{stubbornKiller};
     quit(game);
     run(0.8 + 12.1);
     QStringList quitLines = log().filter(QStringLiteral("quit: "));
