@@ -655,7 +655,11 @@ TEST_F(SwitchPageTest, EveryControlIsNamedAndReachableWithTheKeyboard) {
 }
 
 TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
-    test::ScopedEnvironment mode("QUELM_FAKE_TOOL", "success");
+    // The tool waits at its last stage until the test lets it finish, so the running page is looked at
+    // while it runs.
+    test::ScopedEnvironment mode("QUELM_FAKE_TOOL", "wait");
+    const QString go = home(QStringLiteral("go"));
+    test::ScopedEnvironment goFile("QUELM_FAKE_GO", go.toUtf8());
     test::ScopedEnvironment result("QUELM_FAKE_RESULT", home(QStringLiteral("Games/Zelda/out/Zelda.app")).toUtf8());
     QDir().mkpath(home(QStringLiteral("Applications")));
     UserDefaults::standard().set(QStringLiteral("nxnativePath"), tool());
@@ -671,8 +675,10 @@ TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
     settle();
     ASSERT_TRUE(section().buildButton()->isEnabled());
     section().buildButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return store->stages().size() == 2; }, 20000));
     settle();
     EXPECT_TRUE(section().cancelButton()->isVisible());
+    test::writeFile(go, "");
     ASSERT_TRUE(test::waitUntil([&] { return store->state().kind == BuildState::Kind::success; }, 20000));
     ASSERT_TRUE(Background::waitUntilIdle());
     settle();
