@@ -14,11 +14,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace quelm;
 using namespace quelm::test;
 
@@ -68,39 +63,8 @@ TEST(HttpTest, LongAnswersAreCutOff) {
     EXPECT_TRUE(answer->body.isEmpty());
 }
 
-namespace {
-
-// A port of this machine that nothing listens on for as long as it lives: a socket bound to it and never
-// listening holds it, so no server of a test running beside this one can take it, and a connection to it
-// is refused.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    quint16 port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-};
-
-} // namespace
-
 TEST(HttpTest, RefusedConnectionIsAnError) {
-    RefusingPort refusing;
+    ClosedPort refusing;
     const quint16 port = refusing.port();
     ASSERT_NE(port, 0);
     HttpRequest request;
