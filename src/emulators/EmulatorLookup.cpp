@@ -6,9 +6,7 @@
 
 namespace quelm::Emulators {
 
-namespace {
-
-Lookup realLookup() {
+Lookup programLookup() {
     Lookup l;
     l.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         const auto installed = installedEmulator(console);
@@ -28,14 +26,11 @@ Lookup realLookup() {
     return l;
 }
 
-} // namespace
-
-Lookup& lookup() {
-    static Lookup l = realLookup();
-    return l;
+const Lookup& lookup() {
+    if (const Lookup* standIn = Lookup::replacement.get()) return *standIn;
+    static const Lookup own = programLookup();
+    return own;
 }
-
-void resetLookup() { lookup() = realLookup(); }
 
 void openApplicationBundle(const QString& appPath) {
     const EmulatorInstall install = EmulatorInstall::fromPath(appPath);

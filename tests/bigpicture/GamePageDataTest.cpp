@@ -7,6 +7,7 @@
 #include "l10n/DateTexts.h"
 #include "library/Console.h"
 #include "platform/Background.h"
+#include "support/ScopedService.h"
 #include "support/ScopedTimeZone.h"
 #include "support/SfoBytes.h"
 #include "support/TestSupport.h"
@@ -105,7 +106,8 @@ TEST_F(StatsTilesTest, AWeekAcrossTheChangeToSummerTimeHoldsSevenDays) {
 
 class InfoItemsTest : public HomeTest {
 protected:
-    ~InfoItemsTest() override { Emulators::resetLookup(); }
+    Emulators::Lookup emulators = Emulators::programLookup();
+    ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
 
     static QByteArray sfo(const QList<std::pair<QByteArray, QByteArray>>& entries) {
         QList<SfoItem> items;
@@ -131,14 +133,12 @@ protected:
         if (version) plist += QStringLiteral("<key>CFBundleShortVersionString</key><string>%1</string>").arg(*version);
         plist += QStringLiteral("</dict></plist>");
         writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
-        Emulators::lookup().installedEmulator = [name, bundle](const Console& console) -> std::optional<FoundEmulator> {
+        emulators.installedEmulator = [name, bundle](const Console& console) -> std::optional<FoundEmulator> {
             return FoundEmulator{console.emulators.value(0), name, bundle};
         };
     }
     void noEmulator() {
-        Emulators::lookup().installedEmulator = [](const Console&) -> std::optional<FoundEmulator> {
-            return std::nullopt;
-        };
+        emulators.installedEmulator = [](const Console&) -> std::optional<FoundEmulator> { return std::nullopt; };
     }
     QList<GameFact> itemsOf(const GameEntry& game) {
         InfoState state;

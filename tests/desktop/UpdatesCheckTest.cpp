@@ -25,18 +25,19 @@ namespace {
 
 class UpdatesCheckTest : public test::HomeTest {
 protected:
+    Emulators::Lookup emulators = Emulators::programLookup();
+    test::ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+
     UpdatesCheckTest() {
         setCurrentLanguage(AppLanguage::english);
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), server.base());
-        Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
+        emulators.appPath = [this](const QString& id) -> std::optional<QString> {
             if (!installed.contains(id)) return std::nullopt;
             return installed.value(id);
         };
-        Emulators::lookup().isRunning = [this](const QString& id) { return running.contains(id); };
-        Emulators::lookup().openApplication = [this](const QString& path) { opened << path; };
+        emulators.isRunning = [this](const QString& id) { return running.contains(id); };
+        emulators.openApplication = [this](const QString& path) { opened << path; };
     }
-    ~UpdatesCheckTest() override { Emulators::resetLookup(); }
-
     void install(const QString& id, const QString& version) {
         installed.insert(id, test::installedBundle(home, id, version));
     }

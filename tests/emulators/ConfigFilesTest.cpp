@@ -3,6 +3,7 @@
 #include "emulators/ConfigEditors.h"
 #include "emulators/EmulatorLookup.h"
 #include "platform/Log.h"
+#include "support/ScopedService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,6 @@ public:
 
 class ConfigFileEdits : public test::HomeTest {
 protected:
-    void TearDown() override { Emulators::resetLookup(); }
     LogCapture log;
 };
 
@@ -219,9 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigFileEdits, CemuIsLeftAloneWhileItRunsForOtherFilesAndWhenMissing) {
     const QByteArray before = golden(s("cemu/empty-list/before.xml"));
     writeFile(Emulators::cemuSettingsPath(), before);
-    Emulators::lookup().isRunning = [](const QString& id) { return id == u"cemu"; };
-    EXPECT_EQ(Emulators::addCemuGamePath(s("/g/Zelda.wud")).outcome, EditResult::Outcome::skipped);
-    Emulators::resetLookup();
+    {
+        Emulators::Lookup cemuRunning = Emulators::programLookup();
+        cemuRunning.isRunning = [](const QString& id) { return id == u"cemu"; };
+        ScopedService<Emulators::Lookup> cemuRunningInPlace{cemuRunning};
+        EXPECT_EQ(Emulators::addCemuGamePath(s("/g/Zelda.wud")).outcome, EditResult::Outcome::skipped);
+    }
     EXPECT_EQ(Emulators::addCemuGamePath(s("/g/Zelda.nsp")).outcome, EditResult::Outcome::skipped);
     EXPECT_EQ(Emulators::addCemuGamePath(s("/g/Zelda")).outcome, EditResult::Outcome::skipped);
     EXPECT_EQ(readFile(Emulators::cemuSettingsPath()), before);

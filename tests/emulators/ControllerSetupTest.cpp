@@ -19,14 +19,14 @@ using namespace test;
 
 class ControllerTest : public test::HomeTest {
 protected:
+    Emulators::Lookup emulators = Emulators::programLookup();
+    ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
         connectPads({s("Xbox Wireless Controller")});
     }
-    void TearDown() override {
-        ControllerSetup::setConnectedPadNames(nullptr);
-        Emulators::resetLookup();
-    }
+    void TearDown() override { ControllerSetup::setConnectedPadNames(nullptr); }
     void connectPads(const QStringList& names) {
         ControllerSetup::setConnectedPadNames([names] { return names; });
     }
@@ -215,7 +215,7 @@ TEST(ControllerTables, StepsAndHints) {
 // ---- Guide for a game ----
 
 TEST_F(ControllerTest, GuideOfAGame) {
-    Emulators::lookup().installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
+    emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         if (console.id == u"wiiu") return FoundEmulator{s("cemu"), s("Cemu"), s("/Applications/Cemu.app")};
         if (console.id == u"ps2") return FoundEmulator{s("pcsx2"), s("PCSX2"), s("/Applications/PCSX2.app")};
         return std::nullopt;
@@ -257,11 +257,11 @@ TEST_F(ControllerTest, GuideOfAGame) {
 
 TEST_F(ControllerTest, OpenEmulatorOpensOnlyAFoundApplication) {
     QStringList opened;
-    Emulators::lookup().appPath = [](const QString& id) -> std::optional<QString> {
+    emulators.appPath = [](const QString& id) -> std::optional<QString> {
         if (id == u"dolphin") return s("/Applications/Dolphin.app");
         return std::nullopt;
     };
-    Emulators::lookup().openApplication = [&](const QString& path) { opened << path; };
+    emulators.openApplication = [&](const QString& path) { opened << path; };
     ControllerSetup::openEmulator(s("dolphin"));
     ControllerSetup::openEmulator(s("melonds"));
     ControllerSetup::openEmulator(s("nosuch"));

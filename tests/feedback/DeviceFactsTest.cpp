@@ -22,7 +22,8 @@ namespace {
 
 class DeviceFactsTest : public test::HomeTest {
 protected:
-    ~DeviceFactsTest() override { Emulators::resetLookup(); }
+    Emulators::Lookup emulators = Emulators::programLookup();
+    test::ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
 };
 
 TEST_F(DeviceFactsTest, TheInstallIdentityIsMadeOnceAndAnEmptyOneIsKept) {
@@ -177,7 +178,7 @@ TEST_F(DeviceFactsTest, TheEmulatorDescriptionReadsTheVersionOfEachKindOfInstall
     const QString unowned = home(QStringLiteral("bin/dolphin-emu"));
     test::writeFile(unowned, "#!/bin/sh\n");
     QString found;
-    Emulators::lookup().installedEmulator = [&](const Console&) -> std::optional<FoundEmulator> {
+    emulators.installedEmulator = [&](const Console&) -> std::optional<FoundEmulator> {
         return FoundEmulator{QStringLiteral("dolphin"), QStringLiteral("Dolphin"), found};
     };
     const std::optional<GameEntry> game =
@@ -243,7 +244,7 @@ TEST_F(DeviceFactsTest, TheEmulatorDescriptionNamesWhatRunsTheGame) {
         Plist::serialize(QVariantMap{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.2.0")}}));
     const QString bare = home(QStringLiteral("Applications/DuckStation.app"));
     test::writeFile(bare + QStringLiteral("/Contents/Info.plist"), Plist::serialize(QVariantMap{}));
-    Emulators::lookup().installedEmulator = [&](const Console& console) -> std::optional<FoundEmulator> {
+    emulators.installedEmulator = [&](const Console& console) -> std::optional<FoundEmulator> {
         if (console.id == QLatin1String("ps2"))
             return FoundEmulator{QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), bundle};
         if (console.id == QLatin1String("ps1"))

@@ -21,6 +21,7 @@
 #include "support/QuickAddFixture.h"
 #include "support/ReleaseRecords.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScopedService.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeOpenPanel.h"
@@ -55,7 +56,6 @@ protected:
     }
     ~EssentialsViewTest() override {
         widgets.clear();
-        Emulators::resetLookup();
         Motion::setEnabled(true);
     }
 
@@ -276,13 +276,16 @@ TEST_F(EssentialsViewTest, LocateStartsInTheUsersOwnFolders) {
 
 class UpdatesCardViewTest : public EssentialsViewTest {
 protected:
+    Emulators::Lookup emulators = Emulators::programLookup();
+    test::ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+
     UpdatesCardViewTest() {
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), server.base());
-        Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
+        emulators.appPath = [this](const QString& id) -> std::optional<QString> {
             if (!installed.contains(id)) return std::nullopt;
             return installed.value(id);
         };
-        Emulators::lookup().isRunning = [this](const QString& id) { return running.contains(id); };
+        emulators.isRunning = [this](const QString& id) { return running.contains(id); };
     }
     void install(const QString& id, const QString& version) {
         installed.insert(id, test::installedBundle(home, id, version));

@@ -4,6 +4,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "library/LibraryLaunch.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -14,15 +15,17 @@ namespace {
 
 class ControllerNoticeViewTest : public test::LaunchViewsTest {
 protected:
+    Emulators::Lookup emulators = Emulators::programLookup();
+    test::ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+
     ControllerNoticeViewTest() {
-        Emulators::lookup().appPath = [](const QString& id) -> std::optional<QString> {
+        emulators.appPath = [](const QString& id) -> std::optional<QString> {
             if (id == QLatin1String("rpcs3") || id == QLatin1String("dolphin"))
                 return QStringLiteral("/Applications/") + id + QStringLiteral(".app");
             return std::nullopt;
         };
-        Emulators::lookup().openApplication = [this](const QString& path) { opened << path; };
+        emulators.openApplication = [this](const QString& path) { opened << path; };
     }
-    ~ControllerNoticeViewTest() override { Emulators::resetLookup(); }
 
     // An RPCS3 (or Dolphin) game whose launch stops at the notice.
     GameEntry noticeFor(const QString& emulatorID = QStringLiteral("rpcs3")) {
