@@ -32,8 +32,13 @@ fi
 bash scripts/build.sh --sanitize "${build_args[@]}"
 # Every report ends the program that made it with a failure. Leaks are looked for too, except in the
 # system libraries named in the suppressions file (their caches live for the whole process).
+# The leak checker is not told of the threads' dynamic TLS blocks (intercept_tls_get_addr=0): this
+# compiler's runtime takes a block that starts 16 bytes into a page for the header of an old C library,
+# reads a start and size from before it, and its leak check then crashes reading that range at exit
+# (about 1 run in 50 of a test program that loads Qt's image plugins). The blocks are ordinary heap
+# memory the C library allocates and frees, still looked through from the thread that holds them.
 suppressions="$PWD/scripts/sanitize"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_suppressions=0}"
 cd build-sanitize
