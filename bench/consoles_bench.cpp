@@ -46,7 +46,8 @@ const QStringList kConsoles{"nes", "snes", "gba", "ps1", "ps2", "gc", "n64", "dc
 
 void BM_ConsoleGridModel(benchmark::State& state) {
     const QList<GameEntry> games = manyGames(10000, kConsoles);
-    ProgramFolders::set({}); // the background search asks no "flatpak" program
+    ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
+    test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     for (const Console& c : Console::catalog()) engineBadge(c); // the finder's cache is warm
     for (auto _ : state) {
         const QHash<QString, int> counts = consoleGameCounts(games);
@@ -57,7 +58,6 @@ void BM_ConsoleGridModel(benchmark::State& state) {
             for (const Console& c : s.consoles) badges += engineBadge(c).text.size();
         benchmark::DoNotOptimize(badges);
     }
-    ProgramFolders::reset();
 }
 BENCHMARK(BM_ConsoleGridModel)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +93,8 @@ struct Stores {
 void BM_ConsoleGridBuild(benchmark::State& state) {
     bench::ensureApp();
     Motion::setEnabled(false);
-    ProgramFolders::set({}); // the background search asks no "flatpak" program
+    ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
+    test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     {
         Stores s;
         s.library.setGames(manyGames(10000, kConsoles));
@@ -110,7 +111,6 @@ void BM_ConsoleGridBuild(benchmark::State& state) {
         setConsolesGroupByMaker(false);
     }
     Background::waitUntilIdle();
-    ProgramFolders::reset();
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsoleGridBuild)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -118,7 +118,8 @@ BENCHMARK(BM_ConsoleGridBuild)->Unit(benchmark::kMillisecond)->Iterations(30);
 void BM_ConsolePageOpen(benchmark::State& state) {
     bench::ensureApp();
     Motion::setEnabled(false);
-    ProgramFolders::set({}); // the background search asks no "flatpak" program
+    ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
+    test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     {
         Stores s;
         s.library.setGames(manyGames(10000, {QStringLiteral("ps2")}));
@@ -139,7 +140,6 @@ void BM_ConsolePageOpen(benchmark::State& state) {
         }
     }
     Background::waitUntilIdle();
-    ProgramFolders::reset();
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsolePageOpen)->Unit(benchmark::kMillisecond)->Iterations(30);

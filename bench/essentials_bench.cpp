@@ -47,7 +47,8 @@ void BM_EssentialsRefresh(benchmark::State& state) {
         const QString name = QStringLiteral("%1 Studio %2").arg(QChar(u'A' + i % 26)).arg(i);
         bundle(home(QStringLiteral("Applications/") + name + ".app"), name);
     }
-    ProgramFolders::set({}); // the background search asks no "flatpak" program
+    ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
+    test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     // The updates card shows a kept result: no network.
     KeptUpdates kept{QList<EmulatorUpdate>{}};
     LibraryStore library(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
@@ -78,7 +79,6 @@ void BM_EssentialsRefresh(benchmark::State& state) {
         state.counters["cards"] = double(page.emulatorCards().size());
     }
     Background::waitUntilIdle();
-    ProgramFolders::reset();
     Emulators::clearAppCache();
     Motion::setEnabled(true);
 }

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
 
 namespace quelm::ProgramFolders {
@@ -13,6 +12,13 @@ namespace {
 
 // How long "flatpak info" may take before its answer counts as none.
 constexpr int kFlatpakWaitMs = 10000;
+
+bool validApplicationID(const QString& id) {
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('-')) && id != u".." &&
+           id != u".";
+}
+
+} // namespace
 
 Folders systemFolders() {
     Folders f;
@@ -26,40 +32,9 @@ Folders systemFolders() {
     return f;
 }
 
-QMutex& replacedMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::optional<Folders>& replaced() {
-    static std::optional<Folders> folders;
-    return folders;
-}
-
-bool validApplicationID(const QString& id) {
-    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('-')) && id != u".." &&
-           id != u".";
-}
-
-} // namespace
-
 Folders current() {
-    {
-        QMutexLocker lock(&replacedMutex());
-        if (replaced()) return *replaced();
-    }
-    // Read anew each time: the search path and the user's installation follow the environment.
+    if (const Folders* standIn = Folders::replacement.get()) return *standIn;
     return systemFolders();
-}
-
-void set(Folders folders) {
-    QMutexLocker lock(&replacedMutex());
-    replaced() = std::move(folders);
-}
-
-void reset() {
-    QMutexLocker lock(&replacedMutex());
-    replaced().reset();
 }
 
 std::optional<QString> findProgram(const QString& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,13 +15,15 @@ namespace quelm::ProgramFolders {
 struct Folders {
     QStringList programs;
     QStringList flatpakInstallations; // each holds "app/<id>" for every installed application
+
+    // What tests put in place of the system's folders, for a scope (see ServiceReplacement).
+    static inline ServiceReplacement<Folders> replacement;
 };
 
-// The folders in use.
+// The folders in use: the system's unless a test put others in place.
 Folders current();
-// Puts other folders in place (tests); `reset` goes back to the system's.
-void set(Folders folders);
-void reset();
+// The system's folders, read anew: they follow the search path and the home folder of the moment.
+Folders systemFolders();
 
 // The executable file of that name in the program folders, or nothing.
 std::optional<QString> findProgram(const QString& name);

@@ -14,7 +14,6 @@
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "platform/Background.h"
-#include "platform/ProgramFolders.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -38,7 +37,6 @@ protected:
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         model.reset();
         library.reset();
-        ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
     }
 

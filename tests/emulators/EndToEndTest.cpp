@@ -41,7 +41,6 @@ protected:
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
         if (store) waitUntil([&] { return store->sessions().running().isEmpty(); });
         store.reset();
-        ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
     }
 
@@ -168,7 +167,8 @@ TEST_F(EndToEndTest, AFlatpakIsFollowedThroughFlatpakRunAndItsFilesAreItsOwn) {
                                .arg(record);
     const QString flatpak = writeFile(home(QStringLiteral("bin/flatpak")), script.toUtf8());
     QFile::setPermissions(flatpak, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ProgramFolders::set({{home(QStringLiteral("bin"))}, {home(QStringLiteral("flatpak"))}});
+    ProgramFolders::Folders folders{{home(QStringLiteral("bin"))}, {home(QStringLiteral("flatpak"))}};
+    ScopedService<ProgramFolders::Folders> foldersInPlace{folders};
     UserDefaults::standard().set(QStringLiteral("defaultQuality"), QStringLiteral("maximum"));
     writeFile(home(QStringLiteral(".var/app/net.pcsx2.PCSX2/config/PCSX2/inis/PCSX2.ini")), "[EmuCore/GS]\n");
     const QString gamePath = writeFile(home(QStringLiteral("Games/Space Game.iso")), "game");

@@ -2,8 +2,6 @@
 
 #include "platform/ProgramFolders.h"
 
-#include <QScopeGuard>
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -167,8 +165,8 @@ TEST_F(FinderTest, BackgroundSearchOfTheMissingApplications) {
                                           .arg(home(QStringLiteral("asked")), folder)
                                           .toUtf8());
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
-    ProgramFolders::set({{home(QStringLiteral("bin"))}, {}});
-    const auto noFolders = qScopeGuard([] { ProgramFolders::set({}); });
+    ProgramFolders::Folders folders{{home(QStringLiteral("bin"))}, {}};
+    ScopedService<ProgramFolders::Folders> foldersInPlace{folders};
     const EmulatorDescriptor& xemu = *Emulators::find(QStringLiteral("xemu"));
     EXPECT_EQ(Emulators::appPath(xemu), std::nullopt);
 
@@ -203,8 +201,7 @@ TEST_F(FinderTest, BackgroundSearchOfTheMissingApplications) {
 // The search for missing emulators looks each one up anew and remembers what it found: what asks next
 // (the cards of a refresh) is answered from memory, also where a miss was remembered before.
 TEST_F(FinderTest, WhatTheSearchForMissingEmulatorsFindsIsRemembered) {
-    ProgramFolders::set({}); // the background search asks no "flatpak" program
-    const auto noFolders = qScopeGuard([] { ProgramFolders::set({}); });
+    // The test program's folders are none: the background search asks no "flatpak" program.
     const EmulatorDescriptor& mgba = *Emulators::find(QStringLiteral("mgba"));
     EXPECT_EQ(Emulators::appPath(mgba), std::nullopt);
     const QString bundle = makeBundle(home(QStringLiteral("Applications/mGBA.app")));

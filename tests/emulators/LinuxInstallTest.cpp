@@ -18,15 +18,10 @@ namespace {
 
 class LinuxInstallTest : public EmulatorTest {
 protected:
-    void SetUp() override {
-        EmulatorTest::SetUp();
-        ProgramFolders::set({{home(QStringLiteral("bin")), home(QStringLiteral("games"))},
-                             {home(QStringLiteral(".local/share/flatpak")), home(QStringLiteral("system/flatpak"))}});
-    }
-    void TearDown() override {
-        EmulatorTest::TearDown();
-        ProgramFolders::set({});
-    }
+    ProgramFolders::Folders folders{
+        {home(QStringLiteral("bin")), home(QStringLiteral("games"))},
+        {home(QStringLiteral(".local/share/flatpak")), home(QStringLiteral("system/flatpak"))}};
+    ScopedService<ProgramFolders::Folders> foldersInPlace{folders};
 
     // An executable file (a shell script) at `path`.
     QString executable(const QString& path, const QByteArray& script = "#!/bin/sh\n") {

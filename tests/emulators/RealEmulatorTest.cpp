@@ -44,7 +44,6 @@ protected:
         if (xvfb.name().isEmpty()) GTEST_SKIP() << xvfb.why();
         screens.setScreens({QRectF(0, 0, 800, 600)});
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
-        ProgramFolders::reset(); // the system's own folders
         // The emulators inherit the environment: they show their windows on the private server.
         qputenv("DISPLAY", xvfb.name().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -63,7 +62,6 @@ protected:
             else
                 qunsetenv(name);
         }
-        ProgramFolders::set({});
     }
 
     // The command line of a running process: its program, then its arguments.
@@ -132,6 +130,8 @@ protected:
         return c;
     }
 
+    ProgramFolders::Folders systemFolders = ProgramFolders::systemFolders(); // where Debian puts the emulators
+    ScopedService<ProgramFolders::Folders> systemFoldersInPlace{systemFolders};
     ScopedManualScheduler clock;
     XvfbServer xvfb{"800x600x24"};
     ProcessRunningApplications processes;

@@ -213,9 +213,12 @@ TEST_F(DeviceFactsTest, AReportNamesDebiansDolphinWithItsVersionAndTheGraphicsPr
     // Debian puts it, and its package's version.
     const QString gamePath = test::writeFile(home(QStringLiteral("Games/Game.iso")), "iso");
     const GameEntry game = GameEntry::make(QStringLiteral("Game"), QStringLiteral("gc"), gamePath);
-    ProgramFolders::set({{QStringLiteral("/usr/games"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")}, {}});
-    EXPECT_EQ(BugReport::emulatorDescription(game), QStringLiteral("Dolphin ") + version);
-    ProgramFolders::set({});
+    {
+        ProgramFolders::Folders debians{
+            {QStringLiteral("/usr/games"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")}, {}};
+        test::ScopedService<ProgramFolders::Folders> debiansInPlace{debians};
+        EXPECT_EQ(BugReport::emulatorDescription(game), QStringLiteral("Dolphin ") + version);
+    }
 
     // In a process of its own on an X display, as the program runs.
     test::XvfbServer server("1024x768x24");

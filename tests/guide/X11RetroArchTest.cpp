@@ -119,7 +119,6 @@ protected:
         if (!server.name().isEmpty())
             server.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (server.name().isEmpty()) GTEST_SKIP() << server.why();
-        ProgramFolders::reset(); // the system's own folders: Debian's RetroArch and cores
         retroArch = Emulators::find(QStringLiteral("retroarch"));
         if (!Emulators::foundInstall(*retroArch))
             GTEST_SKIP() << "retroarch is not installed (scripts/setup.sh --with-test-emulators)";
@@ -167,7 +166,6 @@ protected:
             else
                 qunsetenv("DISPLAY");
         }
-        ProgramFolders::set({});
     }
 
     // Launches the game and waits for RetroArch's window.
@@ -205,6 +203,9 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return !guide.leaving(); }, kRetroArchWait));
     }
 
+    // The system's own folders: Debian's RetroArch and cores.
+    ProgramFolders::Folders systemFolders = ProgramFolders::systemFolders();
+    test::ScopedService<ProgramFolders::Folders> systemFoldersInPlace{systemFolders};
     test::XvfbServer server{"800x600x24"};
     const EmulatorDescriptor* retroArch = nullptr;
     std::optional<QByteArray> oldDisplay;

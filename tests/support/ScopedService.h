@@ -2,8 +2,6 @@
 
 #include "platform/ServiceReplacement.h"
 
-#include <QString>
-#include <QStringList>
 #include <typeinfo>
 
 namespace quelm::test {
@@ -13,8 +11,6 @@ namespace quelm::test {
 namespace replacedServices {
 void add(const std::type_info& service);
 void remove(const std::type_info& service);
-// The services replaced now, by type name (empty when every service is the program's own).
-QStringList current();
 } // namespace replacedServices
 
 // Puts `standIn` in place of the platform service `Service` (what `Service::shared()` answers) for the

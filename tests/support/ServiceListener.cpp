@@ -3,6 +3,7 @@
 #include "support/ScopedService.h"
 #include "support/fakes/ManualScheduler.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,14 +29,24 @@ std::string readableName(const std::type_info& type) {
 }
 
 class ReplacedServiceListener final : public ::testing::EmptyTestEventListener {
+public:
+    // `programSetup`: the guards the test program holds for all its tests.
+    explicit ReplacedServiceListener(std::map<std::string, int> programSetup)
+        : programSetup_(std::move(programSetup)) {}
+
+private:
     void OnTestEnd(const ::testing::TestInfo&) override {
         if (dynamic_cast<ManualScheduler*>(Scheduler::replacement.get()))
             ADD_FAILURE() << "The test ended with the manual scheduler still installed.";
-        const QStringList replaced = replacedServices::current();
+        QStringList replaced;
+        for (const auto& [name, count] : liveGuards())
+            if (count != programSetup_[name]) replaced.append(QString::fromStdString(name));
         if (!replaced.isEmpty())
             ADD_FAILURE() << "The test ended with these services still replaced (a ScopedService outlived it): "
                           << replaced.join(QStringLiteral(", ")).toStdString();
     }
+
+    std::map<std::string, int> programSetup_;
 };
 
 } // namespace
@@ -50,17 +61,11 @@ void remove(const std::type_info& service) {
     if (it != guards.end() && --it->second == 0) guards.erase(it);
 }
 
-QStringList current() {
-    QStringList names;
-    for (const auto& [name, count] : liveGuards()) names.append(QString::fromStdString(name));
-    return names;
-}
-
 } // namespace replacedServices
 
 void listenForReplacedServices() {
     // Appended last, so its end-of-test check runs before the printer reports the test's result.
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ReplacedServiceListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReplacedServiceListener(liveGuards()));
 }
 
 } // namespace quelm::test

@@ -1,4 +1,5 @@
 #include "platform/ProgramFolders.h"
+#include "support/ScopedService.h"
 #include "support/ServiceListener.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,9 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    quelm::test::listenForReplacedServices();
     // No test finds the programs installed on this machine unless it puts its folders in place.
-    quelm::ProgramFolders::set({});
+    quelm::ProgramFolders::Folders noFolders;
+    quelm::test::ScopedService<quelm::ProgramFolders::Folders> noFoldersInPlace{noFolders};
+    quelm::test::listenForReplacedServices();
     return RUN_ALL_TESTS();
 }

@@ -17,7 +17,6 @@
 #include "guide/RealLaunchFixture.h"
 #include "input/ControllerInput.h"
 #include "library/PlaySessions.h"
-#include "platform/ProgramFolders.h"
 #include "platform/UserDefaults.h"
 #include "ui/views/TextLabel.h"
 
@@ -48,7 +47,6 @@ protected:
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         view.reset();
         library.reset();
-        ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
         Motion::setEnabled(true);
     }
