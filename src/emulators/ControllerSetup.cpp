@@ -12,11 +12,6 @@ namespace quelm::ControllerSetup {
 
 namespace {
 
-ConnectedPadNames& padNames() {
-    static ConnectedPadNames source;
-    return source;
-}
-
 QString pair(const char* text) { return QString::fromLatin1(text); }
 
 } // namespace
@@ -39,10 +34,7 @@ bool autoXboxSetup() {
     return defaults.boolValue(key);
 }
 
-void setConnectedPadNames(ConnectedPadNames source) { padNames() = std::move(source); }
-
 QStringList connectedPadNames() {
-    if (padNames()) return padNames()();
     QStringList names;
     for (const ControllerInfo& pad : ControllerService::shared().controllers()) names << pad.vendorName;
     return names;

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 // How the Xbox controller is set up in each emulator: bindings written by the program (PCSX2 and
@@ -22,11 +21,8 @@ std::optional<bool> automaticSetup(const QString& emulatorID);
 // The "autoXboxSetup" setting: true when absent or not stored as a Bool.
 bool autoXboxSetup();
 
-// The vendor names of the game controllers connected now, in the platform's order (empty for a
-// controller without one). They come from the shared controller service unless another source is set
-// (nullptr restores the service).
-using ConnectedPadNames = std::function<QStringList()>;
-void setConnectedPadNames(ConnectedPadNames source);
+// The vendor names of the game controllers connected now, as the controller service lists them (empty
+// for a controller without one).
 QStringList connectedPadNames();
 
 // True when a connected controller's vendor name contains "xbox" in any letter case.

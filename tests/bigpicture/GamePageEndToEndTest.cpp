@@ -5,7 +5,6 @@
 
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
-#include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/RealLaunchFixture.h"
@@ -30,14 +29,12 @@ protected:
     void SetUp() override {
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
-        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
     }
     void TearDown() override {
         quitScript();
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         model.reset();
         library.reset();
-        ControllerSetup::setConnectedPadNames(nullptr);
     }
 
     std::unique_ptr<BigPictureModel> model;

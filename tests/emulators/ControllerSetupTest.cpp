@@ -21,14 +21,21 @@ class ControllerTest : public test::HomeTest {
 protected:
     Emulators::Lookup emulators = Emulators::programLookup();
     ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+    FakeControllerService pads;
+    ScopedService<ControllerService> padsInPlace{pads};
 
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
         connectPads({s("Xbox Wireless Controller")});
     }
-    void TearDown() override { ControllerSetup::setConnectedPadNames(nullptr); }
+    // Unplugs every pad, then plugs in one of each vendor name, in order.
     void connectPads(const QStringList& names) {
-        ControllerSetup::setConnectedPadNames([names] { return names; });
+        for (const ControllerInfo& pad : pads.controllers()) pads.unplug(pad.id);
+        for (const QString& name : names) {
+            ControllerInfo pad;
+            pad.vendorName = name;
+            pads.plugIn(pad);
+        }
     }
     QString pcsx2() const { return *ControllerSetup::configFile(s("pcsx2")); }
     QString duckstation() const { return *ControllerSetup::configFile(s("duckstation")); }
@@ -153,10 +160,8 @@ TEST_F(ControllerTest, XboxControllerDetection) {
     }
 }
 
-TEST_F(ControllerTest, WithoutASourceTheControllerServiceIsAsked) {
-    ControllerSetup::setConnectedPadNames(nullptr);
-    FakeControllerService pads;
-    test::ScopedService<ControllerService> padsInPlace(pads);
+TEST_F(ControllerTest, ThePadsAreTheControllerServicesInItsOrder) {
+    connectPads({});
     EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
     ControllerInfo other;
     other.vendorName = s("DualSense Wireless Controller");

@@ -3,7 +3,6 @@
 // script that records its arguments and environment and runs until the test lets it end.
 
 #include "emulators/AppFinder.h"
-#include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
@@ -18,6 +17,7 @@
 #include "support/ScopedService.h"
 #include "support/ScriptEmulator.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/ManualScheduler.h"
 
@@ -35,13 +35,11 @@ protected:
     Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
     }
     void TearDown() override {
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
         if (store) waitUntil([&] { return store->sessions().running().isEmpty(); });
         store.reset();
-        ControllerSetup::setConnectedPadNames(nullptr);
     }
 
     // "PCSX2.app" whose executable records "$@" one per line and its environment, then waits for the
@@ -70,6 +68,8 @@ protected:
     FakeScreenService screens;
     ScopedService<RunningApplications> processesInPlace{processes};
     ScopedService<ScreenService> screensInPlace{screens};
+    FakeControllerService pads; // no controller connected
+    ScopedService<ControllerService> padsInPlace{pads};
     GuideOverlay guide;
     std::unique_ptr<LibraryStore> store;
 };

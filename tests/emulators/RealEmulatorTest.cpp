@@ -5,7 +5,6 @@
 // counted as a session.
 
 #include "emulators/AppFinder.h"
-#include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
@@ -21,6 +20,7 @@
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
+#include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/FakeWindowSystem.h"
 #include "support/fakes/ManualScheduler.h"
@@ -43,7 +43,6 @@ protected:
             if (qEnvironmentVariableIsSet(name)) oldEnvironment_.insert(QByteArray(name), qgetenv(name));
         if (xvfb.name().isEmpty()) GTEST_SKIP() << xvfb.why();
         screens.setScreens({QRectF(0, 0, 800, 600)});
-        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         // The emulators inherit the environment: they show their windows on the private server.
         qputenv("DISPLAY", xvfb.name().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -55,7 +54,6 @@ protected:
             waitUntil([&] { return started->isTerminated(); }, 20000);
         }
         store.reset();
-        ControllerSetup::setConnectedPadNames(nullptr);
         for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"}) {
             if (oldEnvironment_.contains(QByteArray(name)))
                 qputenv(name, oldEnvironment_.value(QByteArray(name)));
@@ -140,6 +138,8 @@ protected:
     ScopedService<RunningApplications> processesInPlace{processes};
     ScopedService<Workspace> workspaceInPlace{workspace};
     ScopedService<ScreenService> screensInPlace{screens};
+    FakeControllerService pads; // no controller connected
+    ScopedService<ControllerService> padsInPlace{pads};
     // The guide watches the active window through this; the private server goes before the program ends.
     FakeWindowSystem windows;
     ScopedService<WindowSystem> windowsInPlace{windows};

@@ -1,5 +1,4 @@
 #include "feedback/QuelmStats.h"
-#include "emulators/ControllerSetup.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
@@ -8,6 +7,7 @@
 #include "support/ScopedService.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHttp.h"
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/ManualScheduler.h"
@@ -169,16 +169,16 @@ TEST_F(QuelmStatsTest, TitlesAreCutToEightyCharacters) {
 TEST_F(QuelmStatsTest, TheFactsFallBackWithoutScreenOrController) {
     FakeScreenService screens;
     test::ScopedService<ScreenService> screensInPlace(screens);
-    ControllerSetup::setConnectedPadNames([] { return QStringList(); });
+    FakeControllerService pads;
+    test::ScopedService<ControllerService> padsInPlace(pads);
     StatsFacts facts = StatsFacts::current();
     EXPECT_EQ(facts.screen, QString());
     EXPECT_EQ(facts.displays, 0);
     EXPECT_EQ(facts.controller, QString());
     screens.setScreens({QRectF(0, 0, 1512, 982), QRectF(1512, 0, 1920, 1080)});
     screens.screenList[0].scale = 2;
-    ControllerSetup::setConnectedPadNames([] { return QStringList{QStringLiteral("Xbox Wireless Controller")}; });
+    pads.plugIn(FakeControllerService::xboxPad());
     facts = StatsFacts::current();
-    ControllerSetup::setConnectedPadNames(nullptr);
     EXPECT_EQ(facts.screen, QStringLiteral("3024x1964"));
     EXPECT_EQ(facts.displays, 2);
     EXPECT_EQ(facts.controller, QStringLiteral("Xbox Wireless Controller"));

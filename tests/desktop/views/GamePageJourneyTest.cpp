@@ -10,7 +10,6 @@
 #include "desktop/views/GamePageTabs.h"
 #include "desktop/views/GamesView.h"
 #include "desktop/views/LibraryView.h"
-#include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
@@ -39,7 +38,6 @@ protected:
         Motion::setEnabled(false);
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
-        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
     }
     void TearDown() override {
@@ -47,7 +45,6 @@ protected:
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         view.reset();
         library.reset();
-        ControllerSetup::setConnectedPadNames(nullptr);
         Motion::setEnabled(true);
     }
     static void settle() {

@@ -19,6 +19,7 @@
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
+#include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHttp.h"
 #include "support/fakes/FakeMail.h"
 #include "support/fakes/ManualScheduler.h"
@@ -317,11 +318,13 @@ TEST_F(FeedbackViewsTest, NoticesShowNewUntilRead) {
 // ---- Controllers card -------------------------------------------------------------------------------------
 
 TEST_F(FeedbackViewsTest, TheControllersCardWithAndWithoutAnXboxPad) {
+    FakeControllerService pads;
+    test::ScopedService<ControllerService> padsInPlace(pads);
+    ControllerInfo eightBitDo;
+    eightBitDo.vendorName = QStringLiteral("8BitDo SN30");
+    pads.plugIn(eightBitDo);
     for (bool xbox : {false, true}) {
-        ControllerSetup::setConnectedPadNames([xbox] {
-            return xbox ? QStringList{QStringLiteral("8BitDo"), QStringLiteral("Xbox Wireless Controller")}
-                        : QStringList{QStringLiteral("8BitDo SN30")};
-        });
+        if (xbox) pads.plugIn(FakeControllerService::xboxPad());
         ControllersCard card(ControllerSetup::autoXboxSetup());
         card.setFixedWidth(760);
         EXPECT_EQ(card.headerText()->text(), xbox ? QStringLiteral("Xbox Wireless Controller connected")
@@ -345,7 +348,6 @@ TEST_F(FeedbackViewsTest, TheControllersCardWithAndWithoutAnXboxPad) {
             << hint.toStdString();
         save(card, xbox ? QStringLiteral("controllers_card_xbox") : QStringLiteral("controllers_card_none"));
     }
-    ControllerSetup::setConnectedPadNames(nullptr);
 }
 
 // The card as the Essentials page shows it in a window of 1024 and of 1920 points, in English and German.
