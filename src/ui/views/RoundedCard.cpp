@@ -21,10 +21,16 @@ void RoundedCard::setColors(const QColor& fill, std::optional<QColor> stroke) {
 
 void RoundedCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    p.fillPath(continuousRoundedRect(r, radius_), fill_);
-    if (stroke_) strokeContinuousRoundedRectInside(p, r, radius_, QPen(*stroke_, 1.0));
+    // Kept as a picture: a page of cards made anew draws the same few frames again, and filling a tall
+    // translucent shape straight is slow in the raster engine.
+    const QString key = QStringLiteral("roundedCard|%1|%2|%3")
+                            .arg(radius_)
+                            .arg(quint64(fill_.rgba64()), 16, 16)
+                            .arg(stroke_ ? QString::number(quint64(stroke_->rgba64()), 16) : QStringLiteral("-"));
+    paintCachedShape(p, QRectF(rect()), key, [this](QPainter& shape, const QRectF& r) {
+        shape.fillPath(continuousRoundedRect(r, radius_), fill_);
+        if (stroke_) strokeContinuousRoundedRectInside(shape, r, radius_, QPen(*stroke_, 1.0));
+    });
 }
 
 } // namespace quelm
