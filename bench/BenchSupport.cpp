@@ -2,13 +2,11 @@
 
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
-#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <random>
@@ -75,18 +73,6 @@ void ensureApp() {
     (void)app;
 }
 
-const QString& benchHome() {
-    static QTemporaryDir dir;
-    static const bool set = [] {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        UserDefaults::resetStandard();
-        return true;
-    }();
-    (void)set;
-    static const QString path = dir.path();
-    return path;
-}
-
 void touch(const QString& path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -105,47 +91,8 @@ bool waitIdle(const LibraryStore& store) {
     return true;
 }
 
-QString romTree() {
-    static const QString root = [] {
-        const QString r = benchHome() + QStringLiteral("/Roms");
-        const char* consoles[] = {"GBA", "NDS", "PS2", "PS1"};
-        int files = 0;
-        for (int c = 0; c < 4; ++c) {
-            for (int sub = 0; sub < 25; ++sub) {
-                const QString folder = QStringLiteral("%1/%2/Set %3").arg(r, QString::fromLatin1(consoles[c])).arg(sub);
-                QDir().mkpath(folder);
-                for (int i = 0; i < 50; ++i) {
-                    const QString base =
-                        QStringLiteral("%1/Game %2-%3 (Europe) [v1.%4]").arg(folder).arg(sub).arg(i).arg(c);
-                    switch (c) {
-                    case 0: touch(base + QStringLiteral(".gba")); break;
-                    case 1: touch(base + QStringLiteral(".nds")); break;
-                    case 2: touch(base + QStringLiteral(".iso")); break;
-                    case 3:
-                        touch(base + QStringLiteral(".cue"));
-                        touch(base + QStringLiteral(".bin"));
-                        ++files;
-                        break;
-                    }
-                    touch(base + QStringLiteral(".sav"));
-                    touch(base + QStringLiteral(".png"));
-                    files += 3;
-                    if (c != 3) {
-                        touch(base + QStringLiteral(".txt"));
-                        ++files;
-                    }
-                }
-            }
-        }
-        return r;
-    }();
-    return root;
-}
-
 std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
                                                      const std::function<QString(int)>& consoleOf) {
-    qputenv("HOME", QFile::encodeName(home));
-    UserDefaults::resetStandard();
     LibraryStore::Environment env;
     env.libraryPath = home + QStringLiteral("/library.json");
     env.applicationFolders = {home + QStringLiteral("/Applications")};

@@ -20,7 +20,8 @@ namespace quelm::bench {
 QList<GameEntry> sampleLibrary(int count);
 // The store hands background results back through the event loop: one application object for all.
 void ensureApp();
-// A temporary home folder for the whole run, so no benchmark touches the real one.
+// A temporary home folder for the whole run (with its own settings store), so no benchmark touches the
+// real one.
 const QString& benchHome();
 // Makes an empty file.
 void touch(const QString& path);
@@ -29,9 +30,8 @@ void touch(const QString& path);
 QString romTree();
 // Runs the event loop until the store's background work (its loading, scans) is handed back.
 bool waitIdle(const LibraryStore& store);
-// The home folder `home` made the program's (HOME and a fresh settings store), and a library store
-// there (its file and an empty Applications folder) holding `count` games titled "Game N" in a
-// shuffled order, on the console `consoleOf(i)` gives ("ps2" without it).
+// A library store in the home folder `home` (its file and an empty Applications folder) holding `count`
+// games titled "Game N" in a shuffled order, on the console `consoleOf(i)` gives ("ps2" without it).
 std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
                                                      const std::function<QString(int)>& consoleOf = {});
 

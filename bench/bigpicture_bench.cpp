@@ -15,6 +15,7 @@
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
+#include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeControllers.h"
@@ -24,7 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -36,7 +37,7 @@ namespace {
 // One Big Picture screen over 10,000 games in a temporary home, on fakes of the controller, the
 // activation and the windows.
 struct Screen {
-    QTemporaryDir home;
+    test::TempHome home;
     FakeAppWindows windows;
     test::ScopedService<AppWindows> windowsInPlace{windows};
     FakeAppActivation activation;

@@ -21,6 +21,7 @@
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
+#include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeControllers.h"
@@ -31,7 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
+
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ const char* kConsoles[] = {"ps2", "gc", "dc", "psx", "n64", "snes", "gba", "ps3"
 
 // 10,000 games of eight consoles in a temporary home, on fakes of the controller, activation, windows.
 struct Library10k {
-    QTemporaryDir home;
+    test::TempHome home;
     FakeAppWindows windows;
     test::ScopedService<AppWindows> windowsInPlace{windows};
     FakeAppActivation activation;

@@ -14,6 +14,7 @@
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
+#include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeControllers.h"
@@ -23,7 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,7 +34,7 @@ using namespace quelm;
 namespace {
 
 struct PageScreen {
-    QTemporaryDir home;
+    test::TempHome home;
     FakeAppWindows windows;
     test::ScopedService<AppWindows> windowsInPlace{windows};
     FakeAppActivation activation;

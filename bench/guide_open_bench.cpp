@@ -7,9 +7,9 @@
 #include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
-#include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
+#include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -23,8 +23,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace quelm;
@@ -46,10 +44,7 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
     static char name[] = "quelm_bench";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    UserDefaults::resetStandard();
+    test::TempHome home;
     {
         ScopedManualScheduler clock;
         FakeRunningApplications apps;
@@ -107,8 +102,6 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    qputenv("HOME", oldHome);
-    UserDefaults::resetStandard();
 }
 BENCHMARK(BM_OpenGuideOverALargeLibrary)->Unit(benchmark::kMillisecond);
 

@@ -30,7 +30,7 @@ void migrateLegacySettings() {
     UserDefaults& defaults = UserDefaults::standard();
     if (defaults.boolValue(kMigratedKey)) return;
     const QString legacy = QString::fromLatin1(UserDefaults::kLegacyIdentifier);
-    if (UserDefaults::standardIdentifier() == legacy) return;
+    if (defaults.identifier() == legacy) return;
     const QVariantMap old = UserDefaults::readDomain(legacy);
     QVariantMap copy;
     for (auto it = old.cbegin(); it != old.cend(); ++it) {

@@ -22,13 +22,13 @@ int indexOf(AppLanguage language) { return static_cast<int>(language); }
 
 // ---- The current language ----
 
-// The language together with the settings it was made for: the standard settings' generation in the
+// The language together with the settings it was made for: the standard settings store's number in the
 // upper bits, the language's index + 1 in the low byte; 0 while not yet made. A language made for
-// settings that have since been dropped (another home folder) is made again on its next use.
+// settings that have since been replaced (another home folder) is made again on its next use.
 std::atomic<quint64> gCurrentLanguage{0};
 
-quint64 languageEntry(AppLanguage language, quint64 generation) {
-    return (generation << 8) | quint64(indexOf(language) + 1);
+quint64 languageEntry(AppLanguage language, quint64 settings) {
+    return (settings << 8) | quint64(indexOf(language) + 1);
 }
 QMutex& currentLanguageMutex() {
     static QMutex mutex;
@@ -170,14 +170,14 @@ const QStringList& allowedRegions(AppLanguage language) {
 // ---- Current and preferred language ----
 
 AppLanguage currentLanguage() {
-    const quint64 generation = UserDefaults::standardGeneration();
-    const auto isCurrent = [generation](quint64 entry) { return entry != 0 && (entry >> 8) == generation; };
+    const quint64 settings = UserDefaults::standard().instanceNumber();
+    const auto isCurrent = [settings](quint64 entry) { return entry != 0 && (entry >> 8) == settings; };
     quint64 entry = gCurrentLanguage.load(std::memory_order_acquire);
     if (!isCurrent(entry)) {
         QMutexLocker lock(&currentLanguageMutex());
         entry = gCurrentLanguage.load(std::memory_order_acquire);
         if (!isCurrent(entry)) {
-            entry = languageEntry(initialLanguage(), generation);
+            entry = languageEntry(initialLanguage(), settings);
             gCurrentLanguage.store(entry, std::memory_order_release);
         }
     }
@@ -186,7 +186,8 @@ AppLanguage currentLanguage() {
 
 void setCurrentLanguage(AppLanguage language) {
     QMutexLocker lock(&currentLanguageMutex());
-    gCurrentLanguage.store(languageEntry(language, UserDefaults::standardGeneration()), std::memory_order_release);
+    gCurrentLanguage.store(languageEntry(language, UserDefaults::standard().instanceNumber()),
+                           std::memory_order_release);
 }
 
 AppLanguage preferredLanguage() { return preferredLanguage(SystemLocale::shared().preferredLanguages()); }

@@ -6,47 +6,24 @@
 
 #include <QFileInfo>
 #include <atomic>
-#include <memory>
 
 namespace quelm {
 
 namespace {
-QMutex g_standardMutex;
-std::unique_ptr<UserDefaults> g_standard;
-QString g_identifier = QString::fromLatin1(UserDefaults::kIdentifier);
-std::atomic<quint64> g_generation{0};
+std::atomic<quint64> g_instancesMade{0};
 } // namespace
 
 UserDefaults::UserDefaults(QString identifier, QObject* parent)
     : QObject(parent),
       identifier_(std::move(identifier)),
-      path_(domainPath(identifier_)) {}
+      path_(domainPath(identifier_)),
+      instanceNumber_(++g_instancesMade) {}
 
 UserDefaults& UserDefaults::standard() {
-    QMutexLocker lock(&g_standardMutex);
-    if (!g_standard) g_standard = std::make_unique<UserDefaults>(g_identifier);
-    return *g_standard;
+    if (UserDefaults* standIn = replacement.get()) return *standIn;
+    static UserDefaults own(QString::fromLatin1(kIdentifier));
+    return own;
 }
-
-QString UserDefaults::standardIdentifier() {
-    QMutexLocker lock(&g_standardMutex);
-    return g_identifier;
-}
-
-void UserDefaults::setStandardIdentifier(const QString& identifier) {
-    QMutexLocker lock(&g_standardMutex);
-    g_identifier = identifier;
-    g_standard.reset();
-    ++g_generation;
-}
-
-void UserDefaults::resetStandard() {
-    QMutexLocker lock(&g_standardMutex);
-    g_standard.reset();
-    ++g_generation;
-}
-
-quint64 UserDefaults::standardGeneration() { return g_generation.load(std::memory_order_acquire); }
 
 QString UserDefaults::domainPath(const QString& identifier) {
     return Files::underHome(QStringLiteral("Library/Preferences/") + identifier + QStringLiteral(".plist"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
@@ -14,7 +16,8 @@ namespace quelm {
 // property-list types (QString, qint64, double, bool, QDateTime, QByteArray, QVariantList, QVariantMap),
 // so "a value that is not a Bool" can be told from false. Every change is written to disk atomically at
 // once. A file that exists but does not parse is moved aside under a dated name (and logged), never
-// overwritten. Safe to use from any thread.
+// overwritten. Safe to use from any thread. The program's own domain is a service: tests put a store over
+// their temporary home in its place for a scope (see ServiceReplacement).
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -23,16 +26,11 @@ public:
 
     explicit UserDefaults(QString identifier, QObject* parent = nullptr);
 
-    // The program's own domain. Made on first use for the home folder at that moment.
+    // The program's own domain ("com.olvan.Quelm"), made on first use for the home folder at that
+    // moment, unless a test put another store in place.
     static UserDefaults& standard();
-    // The identifier the process runs under ("com.olvan.Quelm" unless changed before first use).
-    static QString standardIdentifier();
-    static void setStandardIdentifier(const QString& identifier);
-    // Forgets the standard instance so the next use re-reads the (possibly new) home folder. Tests only.
-    static void resetStandard();
-    // Changes each time the standard instance is dropped (for another home folder or identifier): a
-    // value made from the standard settings and kept is made again once this differs.
-    static quint64 standardGeneration();
+    // What tests put in place of the program's own domain.
+    static inline ServiceReplacement<UserDefaults> replacement;
     // Reads another domain's values without keeping an instance (empty when absent or unreadable).
     static QVariantMap readDomain(const QString& identifier);
     // The file of a domain under the current home folder.
@@ -40,6 +38,9 @@ public:
 
     QString identifier() const { return identifier_; }
     QString filePath() const { return path_; }
+    // A number no other store of this process had: a value made from the standard store's values and
+    // kept is made again once the standard store's number differs.
+    quint64 instanceNumber() const { return instanceNumber_; }
 
     bool contains(const QString& key) const;
     // The stored value, or an invalid QVariant when absent.
@@ -79,6 +80,7 @@ private:
 
     QString identifier_;
     QString path_;
+    quint64 instanceNumber_;
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable bool readable_ = true;

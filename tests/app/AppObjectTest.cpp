@@ -52,14 +52,12 @@ TEST_F(AppObjectTest, MigrationWithoutALegacyDomainOnlySetsTheFlag) {
 
 TEST_F(AppObjectTest, MigrationUnderTheLegacyIdentifierCopiesNothingAndLeavesTheFlagUnset) {
     writeLegacy({{QStringLiteral("skipLogoIntro"), true}});
-    const QString own = UserDefaults::standardIdentifier();
-    UserDefaults::setStandardIdentifier(QString::fromLatin1(UserDefaults::kLegacyIdentifier));
-    UserDefaults::resetStandard();
-    migrateLegacySettings();
-    const bool flagged = UserDefaults::standard().contains(QStringLiteral("migratedFromLegacyIdentifier"));
-    UserDefaults::setStandardIdentifier(own);
-    UserDefaults::resetStandard();
-    EXPECT_FALSE(flagged);
+    {
+        UserDefaults legacy(QString::fromLatin1(UserDefaults::kLegacyIdentifier));
+        test::ScopedService<UserDefaults> underTheLegacyIdentifier{legacy};
+        migrateLegacySettings();
+        EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("migratedFromLegacyIdentifier")));
+    }
 
     // A later run under the program's own identifier still copies.
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("skipLogoIntro")));

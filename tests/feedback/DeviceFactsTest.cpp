@@ -37,7 +37,8 @@ TEST_F(DeviceFactsTest, TheInstallIdentityIsMadeOnceAndAnEmptyOneIsKept) {
     EXPECT_EQ(defaults.string(QStringLiteral("installID")), made);
     EXPECT_EQ(BugReport::installID(), made);
     // A later run reads the same file.
-    UserDefaults::resetStandard();
+    UserDefaults laterRun(QString::fromLatin1(UserDefaults::kIdentifier));
+    test::ScopedService<UserDefaults> laterRunInPlace{laterRun};
     EXPECT_EQ(BugReport::installID(), made);
 
     UserDefaults::standard().set(QStringLiteral("installID"), QString());

@@ -169,7 +169,8 @@ TEST_F(GettingStartedTest, HidingIsForGood) {
     }
     EXPECT_TRUE(UserDefaults::standard().boolValue(GettingStarted::hideKey()));
     // A later run reads the stored flag again from the file.
-    UserDefaults::resetStandard();
+    UserDefaults laterRun(QString::fromLatin1(UserDefaults::kIdentifier));
+    test::ScopedService<UserDefaults> laterRunInPlace{laterRun};
     GettingStartedChecklist later(&library, &appState);
     EXPECT_TRUE(later.hidden());
 }

@@ -12,6 +12,7 @@
 #include "library/LibraryFile.h"
 #include "library/LibraryWriter.h"
 #include "settings/FolderMoves.h"
+#include "support/ScopedService.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -126,7 +127,9 @@ protected:
     // Starts the library and its organiser and checks what the user would see.
     void startAndCheck(const QString& when) {
         SCOPED_TRACE(when.toStdString());
-        UserDefaults::resetStandard(); // the child wrote the settings
+        // The settings as the child left them, read anew from the file.
+        UserDefaults written(QString::fromLatin1(UserDefaults::kIdentifier));
+        ScopedService<UserDefaults> writtenInPlace{written};
         Started s;
         ASSERT_TRUE(s.settle());
         const QHash<QString, QStringList> onDisk = files();

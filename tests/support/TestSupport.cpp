@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,7 +28,8 @@ TempHome::TempHome()
         if (qEnvironmentVariableIsSet(name)) oldXdg_.insert(QByteArray(name), qgetenv(name));
         qunsetenv(name);
     }
-    UserDefaults::resetStandard();
+    settings_ = std::make_unique<UserDefaults>(QString::fromLatin1(UserDefaults::kIdentifier));
+    settingsInPlace_ = std::make_unique<ScopedService<UserDefaults>>(*settings_);
 }
 
 TempHome::~TempHome() {
@@ -38,7 +40,6 @@ TempHome::~TempHome() {
         else
             qunsetenv(name);
     }
-    UserDefaults::resetStandard();
 }
 
 QString writeFile(const QString& path, const QByteArray& data) {

@@ -13,10 +13,18 @@
 
 class QProcess;
 
+namespace quelm {
+class UserDefaults;
+}
+
 namespace quelm::test {
 
-// Points HOME at a fresh temporary folder for the lifetime of the object and makes the settings
-// store and other home-based state start from scratch; restores everything afterwards.
+template <class Service>
+class ScopedService;
+
+// Points HOME at a fresh temporary folder for the lifetime of the object and puts a settings store of
+// its own in place of the standard one (over the temporary home, so it starts empty); restores
+// everything afterwards.
 class TempHome {
 public:
     TempHome();
@@ -29,6 +37,8 @@ private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
     QMap<QByteArray, QByteArray> oldXdg_;
+    std::unique_ptr<UserDefaults> settings_;
+    std::unique_ptr<ScopedService<UserDefaults>> settingsInPlace_;
 };
 
 // A fixture with a temporary home folder.

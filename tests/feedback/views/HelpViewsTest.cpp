@@ -396,7 +396,9 @@ TEST_F(GettingStartedCardTest, RowsLeadToTheirPlaceAndHideIsForGood) {
     card->hideButton()->click();
     EXPECT_FALSE(card->isVisible());
     EXPECT_TRUE(UserDefaults::standard().boolValue(QString::fromLatin1(GettingStartedCard::kHideKey)));
-    UserDefaults::resetStandard();
+    // A later run reads the stored flag again from the file.
+    UserDefaults laterRun(QString::fromLatin1(UserDefaults::kIdentifier));
+    test::ScopedService<UserDefaults> laterRunInPlace{laterRun};
     QWidget home;
     auto* next = new GettingStartedCard(&library, &appState, &home);
     home.show();
