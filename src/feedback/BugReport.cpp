@@ -2,7 +2,7 @@
 
 #include "emulators/EmulatorLookup.h"
 #include "emulators/InstalledVersion.h"
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "media/Thumbnails.h"

@@ -1,6 +1,6 @@
 #include "feedback/ReportForm.h"
 
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"

@@ -5,7 +5,6 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/FPSPatch.h"
-#include "feedback/PlacementLog.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuidePause.h"
@@ -13,6 +12,7 @@
 #include "guide/GuideQuit.h"
 #include "guide/GuideScreenshots.h"
 #include "guide/GuideStates.h"
+#include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"

@@ -5,7 +5,6 @@
 #include "guide/GuideOverlay.h"
 
 #include "emulators/Emulators.h"
-#include "feedback/PlacementLog.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
@@ -14,6 +13,7 @@
 #include "guide/GuideQuit.h"
 #include "guide/GuideScreenshots.h"
 #include "guide/GuideStates.h"
+#include "guide/PlacementLog.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"

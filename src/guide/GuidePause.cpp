@@ -2,10 +2,10 @@
 
 #include "guide/GuidePause.h"
 
-#include "feedback/PlacementLog.h"
 #include "guide/GameProcess.h"
 #include "guide/GuideCapsule.h"
 #include "guide/GuideContext.h"
+#include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"

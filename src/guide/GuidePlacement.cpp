@@ -7,11 +7,11 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/OpenEmuRoad.h"
-#include "feedback/PlacementLog.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideCapsule.h"
 #include "guide/GuideContext.h"
+#include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"

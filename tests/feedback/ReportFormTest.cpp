@@ -1,5 +1,5 @@
 #include "feedback/ReportForm.h"
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ScreenshotStore.h"

@@ -1,5 +1,5 @@
 #include "feedback/BugReport.h"
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "platform/Background.h"
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"

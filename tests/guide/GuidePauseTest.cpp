@@ -2,8 +2,8 @@
 
 #include "guide/GuidePause.h"
 #include "emulators/FPSPatch.h"
-#include "feedback/PlacementLog.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/PlacementLog.h"
 #include "library/PlaySessions.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/UserDefaults.h"

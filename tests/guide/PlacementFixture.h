@@ -4,10 +4,10 @@
 // placement log's lines.
 
 #include "emulators/Emulators.h"
-#include "feedback/PlacementLog.h"
 #include "guide/FakeGuideCurtain.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/GuidePlacement.h"
+#include "guide/PlacementLog.h"
 #include "support/ScopedService.h"
 #include "support/fakes/ScopedWaitRecorder.h"
 

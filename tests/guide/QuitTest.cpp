@@ -1,9 +1,9 @@
 // Quitting a game: the polite request, the confirm press, the question handed to the user, the forced
 // end and the late checks, on the manual clock with fake applications, windows and accessibility.
 #include "emulators/Emulators.h"
-#include "feedback/PlacementLog.h"
 #include "guide/GuideQuit.h"
 #include "guide/PlacementFixture.h"
+#include "guide/PlacementLog.h"
 #include "library/EmulatorHooks.h"
 #include "library/PlaySessions.h"
 

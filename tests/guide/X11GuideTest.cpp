@@ -1,10 +1,10 @@
 // The toolkit against a real X server: a private Xvfb with two monitors side by side, openbox as the
 // window manager, and a child process's window found by its process id, moved to the second monitor,
 // made full screen and sent keys. Skips when Xvfb or openbox is missing.
-#include "feedback/PlacementLog.h"
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
+#include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
 #include "guide/WindowControl.h"
 #include "platform/ActivationPolicy.h"

@@ -3,13 +3,13 @@
 // the real clock. The program's own window is described to the guide on the second monitor; the
 // curtain is a recording one. Skips when Xvfb or openbox is missing.
 #include "emulators/Emulators.h"
-#include "feedback/PlacementLog.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/FakeGuideCurtain.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
+#include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"

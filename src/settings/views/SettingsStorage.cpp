@@ -1,6 +1,6 @@
 #include "settings/views/SettingsStorage.h"
 
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/FolderSize.h"
 #include "library/GameScanner.h"

@@ -2,7 +2,7 @@
 
 #include "app/views/MainWindow.h"
 #include "feedback/Notices.h"
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "platform/Browser.h"

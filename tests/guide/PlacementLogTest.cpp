@@ -1,5 +1,5 @@
 // The placement log: its line form, appending, and writers at the same time.
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "feedback/PlacementLog.h"
+#include "guide/PlacementLog.h"
 
 #include "l10n/Localization.h"
 #include "platform/Files.h"

@@ -1,0 +1,1 @@
+#include "feedback/Notices.h"

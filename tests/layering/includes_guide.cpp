@@ -1,1 +1,0 @@
-#include "guide/GuideLayout.h"
