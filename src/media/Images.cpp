@@ -5,6 +5,7 @@
 #include "platform/PropertyList.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,23 +149,41 @@ bool bundleDeclaresIcon(const QString& bundlePath) {
            info->contains(QStringLiteral("CFBundleIcons"));
 }
 
-std::optional<QImage> appIconImage(const QString& bundlePath) {
+namespace {
+
+// The files a bundle's icon may be read from, in the order they are tried: those named by its
+// CFBundleIconFile that are files inside its Resources folder.
+QStringList appIconCandidates(const QString& bundlePath) {
     const auto info = infoDictionary(bundlePath);
-    if (!info) return std::nullopt;
+    if (!info) return {};
     const QVariant iconFile = info->value(QStringLiteral("CFBundleIconFile"));
-    if (iconFile.typeId() != QMetaType::QString || iconFile.toString().isEmpty()) return std::nullopt;
+    if (iconFile.typeId() != QMetaType::QString || iconFile.toString().isEmpty()) return {};
     const QString resources = bundlePath + QStringLiteral("/Contents/Resources");
     const QString name = iconFile.toString();
     const QString base = name.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive) ? name.chopped(5) : name;
+    QStringList names;
+    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) names << name;
+    names << base + QStringLiteral(".png") << name;
     QStringList candidates;
-    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) candidates << name;
-    candidates << base + QStringLiteral(".png") << name;
-
-    std::optional<QImage> icon;
-    for (const QString& candidate : std::as_const(candidates)) {
+    for (const QString& candidate : std::as_const(names)) {
         const QString path = resources + QLatin1Char('/') + candidate;
         // The name comes from the bundle: it may only point at a file inside its Resources folder.
-        if (!Files::isInside(path, resources) || !QFileInfo(path).isFile()) continue;
+        if (Files::isInside(path, resources) && QFileInfo(path).isFile()) candidates << path;
+    }
+    return candidates;
+}
+
+QString fileStamp(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return path + QStringLiteral(" -");
+    return QStringLiteral("%1 %2 %3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+std::optional<QImage> appIconImage(const QString& bundlePath) {
+    std::optional<QImage> icon;
+    for (const QString& path : appIconCandidates(bundlePath)) {
         icon = decodeImageFile(path, 0);
         if (icon) break;
     }
@@ -192,6 +211,18 @@ std::optional<QImage> installIconImage(const QString& installPath, int side) {
     // A drawing has no pixels of its own: it is drawn at the size asked for.
     if (file->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) reader.setScaledSize(QSize(side, side));
     return decodeFrom(reader, side);
+}
+
+QString installIconStamp(const QString& installPath, int side) {
+    QStringList files;
+    if (installPath.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) {
+        files << installPath + QStringLiteral("/Contents/Info.plist") << appIconCandidates(installPath);
+    } else if (const std::optional<QString> file = applicationIconFile(installPath, side)) {
+        files << *file;
+    }
+    QStringList stamps;
+    for (const QString& file : std::as_const(files)) stamps << fileStamp(file);
+    return stamps.join(QLatin1Char('\n'));
 }
 
 QImage clearImage(const QSize& size) {

@@ -53,5 +53,8 @@ std::optional<QImage> appIconImage(const QString& bundlePath);
 // program, the icon its desktop entry names in the icon themes (platform/DesktopIcons.h), an SVG drawn at
 // `side` pixels. Blocking (files): off the main thread.
 std::optional<QImage> installIconImage(const QString& installPath, int side = 256);
+// What installIconImage reads for that application, each file named with its size and modification time:
+// while the stamp stays the same, so does the icon. Blocking (files): off the main thread.
+QString installIconStamp(const QString& installPath, int side = 256);
 
 } // namespace quelm

@@ -35,8 +35,8 @@ QColor stateBorder(EmulatorCardState state) {
 
 } // namespace
 
-EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, std::function<void()> onChange,
-                           QWidget* parent)
+EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, AppIcons& icons,
+                           std::function<void()> onChange, QWidget* parent)
     : RoundedCard(20, Palette::white05(), std::nullopt, parent),
       def_(def),
       installer_(installer),
@@ -55,7 +55,7 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& in
 
     auto* header = new QHBoxLayout();
     header->setSpacing(10);
-    header->addWidget(new AppIconView(facts_.app, 40, this));
+    header->addWidget(new AppIconView(facts_.app, 40, icons, this));
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     auto* name = plainLabel(def.name, Fonts::style(TextStyle::headline), Palette::nearWhite(), false, this);

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace quelm {
 
+class AppIcons;
 class UpdateLookupCall;
 namespace ShadPS4 {
 class Installer;
@@ -25,9 +26,10 @@ class HttpCall;
 class EmulatorCard : public RoundedCard {
     Q_OBJECT
 public:
-    // `installer` is the run's shadPS4 install, which shadPS4's card starts and follows.
-    EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, std::function<void()> onChange,
-                 QWidget* parent = nullptr);
+    // `installer` is the run's shadPS4 install, which shadPS4's card starts and follows; `icons` the page's
+    // application icons.
+    EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, AppIcons& icons,
+                 std::function<void()> onChange, QWidget* parent = nullptr);
     ~EmulatorCard() override;
 
     const EmulatorCardFacts& facts() const { return facts_; }

@@ -1,7 +1,6 @@
 #include "desktop/views/EssentialsParts.h"
 
-#include "media/Images.h"
-#include "platform/Background.h"
+#include "desktop/AppIcons.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -13,20 +12,18 @@
 
 namespace quelm {
 
-AppIconView::AppIconView(const std::optional<QString>& app, int side, QWidget* parent)
+AppIconView::AppIconView(const std::optional<QString>& app, int side, AppIcons& icons, QWidget* parent)
     : QWidget(parent),
       found_(app.has_value()) {
+    setObjectName(QStringLiteral("appIcon"));
     setFixedSize(side, side);
     if (!app) return;
-    // The icon is looked up and decoded off the main thread; the view shows it when it is there.
     const int pixels = int(std::ceil(side * devicePixelRatioF())) * 2;
-    runInBackground(
-        this, [path = *app, pixels] { return installIconImage(path, pixels); },
-        [this](const std::optional<QImage>& icon) {
-            if (!icon) return;
-            icon_ = *icon;
-            update();
-        });
+    icon_ = icons.kept(*app, pixels);
+    icons.request(*app, pixels, this, [this](const QImage& icon) {
+        icon_ = icon;
+        update();
+    });
 }
 
 void AppIconView::paintEvent(QPaintEvent*) {

@@ -13,11 +13,15 @@ class QVBoxLayout;
 
 namespace quelm {
 
+class AppIcons;
+
 // An application's own icon stretched to a square of `side` points; a controller symbol when the
 // application has no icon this system can read, and the dashed square when there is no application.
+// The icon comes from the page's `icons`: the one kept from an earlier refresh at once, a new or
+// changed one when it has been read.
 class AppIconView : public QWidget {
 public:
-    AppIconView(const std::optional<QString>& app, int side, QWidget* parent = nullptr);
+    AppIconView(const std::optional<QString>& app, int side, AppIcons& icons, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -179,7 +179,9 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
 }
 
 void EssentialsView::rebuild() {
-    // The old content goes as a whole: every card is made anew from its starting values.
+    // The old content goes as a whole: every card is made anew from its starting values. The cards'
+    // icons are looked for together.
+    const AppIcons::Batch icons(icons_);
     if (QWidget* old = takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -213,13 +215,13 @@ void EssentialsView::rebuild() {
     column->addWidget(makeBanner(content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
-    column->addWidget(new UpdatesCard(*stores_.updates, content));
+    column->addWidget(new UpdatesCard(*stores_.updates, icons_, content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
     auto* grid = new AdaptiveGrid(content);
     QPointer<EssentialsView> self(this);
     for (const EmulatorDescriptor* def : Essentials::essentialsEmulators())
-        grid->add(new EmulatorCard(*def, stores_.updates->shadPS4, [self] {
+        grid->add(new EmulatorCard(*def, stores_.updates->shadPS4, icons_, [self] {
             if (self) self->checkAgain();
         }));
     column->addWidget(grid);

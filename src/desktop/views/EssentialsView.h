@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/AppIcons.h"
 #include "desktop/Essentials.h"
 #include "ui/RootStores.h"
 
@@ -30,6 +31,8 @@ public:
     QList<EmulatorCard*> emulatorCards() const;
     QPushButton* websitesButton() const { return websites_; }
     QPushButton* flatpakButton() const { return flatpak_; }
+    // The application icons of its cards, kept across refreshes.
+    AppIcons& icons() { return icons_; }
 
 private:
     void rebuild();
@@ -37,6 +40,7 @@ private:
 
     RootStores stores_;
     Essentials::Refresh refresh_;
+    AppIcons icons_;
     QPointer<QWidget> content_;
     QPointer<QPushButton> websites_;
     QPointer<QPushButton> flatpak_;

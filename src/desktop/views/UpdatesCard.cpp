@@ -47,9 +47,10 @@ protected:
 
 } // namespace
 
-UpdatesCard::UpdatesCard(KeptUpdates& kept, QWidget* parent)
+UpdatesCard::UpdatesCard(KeptUpdates& kept, AppIcons& icons, QWidget* parent)
     : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
-      check_(kept) {
+      check_(kept),
+      icons_(icons) {
     setObjectName(QStringLiteral("UpdatesCard"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(18, 18, 18, 18);
@@ -124,7 +125,7 @@ void UpdatesCard::refresh() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        line->addWidget(new AppIconView(u.app, 28, row));
+        line->addWidget(new AppIconView(u.app, 28, icons_, row));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(plainLabel(u.def->name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row));

@@ -9,13 +9,16 @@ class QVBoxLayout;
 
 namespace quelm {
 
+class AppIcons;
+
 // The emulator updates card of the Essentials page: the title with "Check again" and "Update all", one
 // row per update with its action, what could not be checked, the emulators that update themselves, and
-// the closing note. The first showing in a run checks; later ones show the result kept in `kept`.
+// the closing note. The first showing in a run checks; later ones show the result kept in `kept`. The
+// rows' application icons come from the page's `icons`.
 class UpdatesCard : public RoundedCard {
     Q_OBJECT
 public:
-    explicit UpdatesCard(KeptUpdates& kept, QWidget* parent = nullptr);
+    UpdatesCard(KeptUpdates& kept, AppIcons& icons, QWidget* parent = nullptr);
 
     UpdatesCheck& model() { return check_; }
     QString titleText() const;
@@ -31,6 +34,7 @@ private:
     void refresh();
 
     UpdatesCheck check_;
+    AppIcons& icons_;
     bool appeared_ = false;
     SymbolView* icon_ = nullptr;
     QLabel* title_ = nullptr;

@@ -9,6 +9,7 @@
 #include "desktop/views/UpdatesCard.h"
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
+#include "media/Images.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
@@ -32,7 +33,9 @@
 #include "ui/views/Theme.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,6 +124,7 @@ protected:
 
     test::ClosedPort closed;
     KeptUpdates kept; // the run's last full check of the updates
+    AppIcons icons; // the cards' icons, as the page keeps them
     FakePrivacyAccess access;
     test::ScopedService<PrivacyAccess> accessInPlace{access};
     FakeBrowser browser;
@@ -246,13 +250,13 @@ TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
 TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/Applications/shadps4.app"));
-    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {}));
+    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
     render(narrow, 300, QStringLiteral("card-compact"));
     EXPECT_TRUE(narrow.compact());
     QStringList texts;
     for (QPushButton* b : narrow.buttons()) texts << b->text();
     EXPECT_EQ(texts, (QStringList{QString(), QString(), QString(), QString()}));
-    auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {}));
+    auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
     render(wide, 560, QStringLiteral("card-full"));
     EXPECT_FALSE(wide.compact());
     texts.clear();
@@ -261,11 +265,60 @@ TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     for (QPushButton* b : wide.buttons()) EXPECT_FALSE(b->accessibleName().isEmpty());
 }
 
+// A card shows its emulator's own icon; one changed on disk shows at the next refresh, the one kept
+// until then (a card made anew shows it at once, never the placeholder first).
+TEST_F(EssentialsViewTest, ACardShowsItsEmulatorsIconAndAChangedOneAtTheNextRefresh) {
+    const QString bundle = home(QStringLiteral("Applications/Dolphin.app"));
+    test::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                    "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIconFile</key>"
+                    "<string>icon</string></dict></plist>\n");
+    const auto paintIcon = [&](const QColor& colour, const QDateTime& modified) {
+        QImage square(128, 128, QImage::Format_ARGB32);
+        square.fill(colour);
+        const QString icon = bundle + QStringLiteral("/Contents/Resources/icon.png");
+        test::writeFile(icon, pngBytes(square));
+        QFile file(icon);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const QDateTime monday(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+    paintIcon(QColor(200, 30, 30), monday);
+    Emulators::Lookup emulators = Emulators::programLookup();
+    emulators.appPath = [&](const QString& id) -> std::optional<QString> {
+        if (id == QStringLiteral("dolphin")) return bundle;
+        return std::nullopt;
+    };
+    test::ScopedService<Emulators::Lookup> emulatorsInPlace{emulators};
+    auto& page = keep(new EssentialsView(stores()));
+    page.resize(1200, 900);
+    page.show();
+    settle();
+    // The share of the card's icon in `colour`, as the card is drawn.
+    const auto iconIn = [&](const QColor& colour) {
+        auto* card = page.findChild<EmulatorCard*>(QStringLiteral("EmulatorCard.dolphin"));
+        EXPECT_TRUE(card);
+        if (!card) return 0.0;
+        auto* icon = card->findChild<QWidget*>(QStringLiteral("appIcon"));
+        EXPECT_TRUE(icon);
+        if (!icon) return 0.0;
+        const QImage drawn = test::renderOnDark(*card, 0);
+        return test::shareOfColour(drawn, QRect(icon->mapTo(card, QPoint(0, 0)), icon->size()), colour);
+    };
+    EXPECT_GT(iconIn(QColor(200, 30, 30)), 0.9);
+
+    paintIcon(QColor(30, 160, 60), monday.addSecs(60));
+    page.checkAgain();
+    EXPECT_GT(iconIn(QColor(200, 30, 30)), 0.9); // made anew, with the icon kept
+    settle();
+    EXPECT_GT(iconIn(QColor(30, 160, 60)), 0.9);
+    EXPECT_EQ(page.icons().reads(), 2);
+}
+
 // Locate… opens its panel where AppImages are usually kept, ~/Applications, when there is one, else in
 // the home folder: this system has no /Applications.
 TEST_F(EssentialsViewTest, LocateStartsInTheUsersOwnFolders) {
     test::ScopedFoundEmulators found{{}};
-    auto& card = keep(new EmulatorCard(*Emulators::find(QStringLiteral("dolphin")), kept.shadPS4, {}));
+    auto& card = keep(new EmulatorCard(*Emulators::find(QStringLiteral("dolphin")), kept.shadPS4, icons, {}));
     card.locate();
     ASSERT_EQ(panel.requests.size(), 1);
     EXPECT_EQ(panel.requests.last().startFolder, Files::homeFolder());
@@ -314,12 +367,12 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
                  test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
     running = {QStringLiteral("cemu")};
 
-    auto& before = keep(new UpdatesCard(kept));
+    auto& before = keep(new UpdatesCard(kept, icons));
     EXPECT_EQ(before.titleText(), QStringLiteral("Emulator updates"));
     before.resize(900, 300);
     EXPECT_TRUE(test::renderOnDark(before).save(test::outputDir() + QStringLiteral("/essentials-updates-before.png")));
 
-    auto& card = keep(new UpdatesCard(kept));
+    auto& card = keep(new UpdatesCard(kept, icons));
     card.resize(900, 200);
     card.show(); // the first showing checks
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
@@ -342,7 +395,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     install(QStringLiteral("xemu"), QStringLiteral("0.8"));
     server.route(QStringLiteral("/repos/xemu-project/xemu/releases/latest"), 200,
                  test::releaseRecord("xemu-project/xemu", "v0.8"));
-    auto& none = keep(new UpdatesCard(kept));
+    auto& none = keep(new UpdatesCard(kept, icons));
     // Rendered once its check has answered: a render while it runs would see its title change midway.
     none.show();
     ASSERT_TRUE(test::waitUntil([&] { return none.model().checked(); }));
@@ -355,7 +408,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     install(QStringLiteral("ppsspp"), QStringLiteral("1.17"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& failed = keep(new UpdatesCard(kept));
+    auto& failed = keep(new UpdatesCard(kept, icons));
     failed.show();
     ASSERT_TRUE(test::waitUntil([&] { return failed.model().checked(); }));
     settle();
@@ -381,7 +434,7 @@ TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
                  test::releaseRecord("melonDS-emu/melonDS", "1.0"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& card = keep(new UpdatesCard(kept));
+    auto& card = keep(new UpdatesCard(kept, icons));
     card.resize(900, 200);
     card.show();
     ASSERT_TRUE(test::waitUntil([&] { return card.model().checked(); }));
@@ -467,7 +520,7 @@ TEST_F(EssentialsViewTest, TheCardsFitInGerman) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/opt/shadps4/shadps4"));
     for (const int width : {300, 560})
-        render(keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, {})), width,
+        render(keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {})), width,
                QStringLiteral("card-%1-de").arg(width));
 
     auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
