@@ -14,6 +14,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -106,7 +107,7 @@ void BM_BigPictureStepRendered1080p(benchmark::State& state) {
         cover.fill(QColor::fromHsv(i * 80, 200, 220));
         artwork.storeCover(cover, shelf[i].id);
     }
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     BigPictureView view(RootStores{.appState = &screen.appState,
                                    .library = screen.library.get(),
                                    .controller = &screen.controller,
@@ -125,7 +126,6 @@ void BM_BigPictureStepRendered1080p(benchmark::State& state) {
         QPainter p(&image);
         view.render(&p);
     }
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_BigPictureStepRendered1080p)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -84,7 +85,7 @@ long residentKilobytes() { return statusKilobytes("VmRSS:"); }
 // Big Picture shown at 1920 x 1080 over the library and covers given, without motion, counting the
 // covers scaled on the main thread while it lives.
 struct ShownGrid {
-    bool motionOff = (Motion::setEnabled(false), true); // before the view is made
+    test::ScopedMotion motionOff{false}; // before the view is made
     CoverBackdrops backdrops;
     BigPictureView view;
     QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
@@ -102,7 +103,6 @@ struct ShownGrid {
             if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
         });
     }
-    ~ShownGrid() { Motion::setEnabled(true); }
 };
 
 void BM_BPGridHeldStep10k(benchmark::State& state) {
@@ -218,7 +218,7 @@ BENCHMARK(BM_BPGridWalkMemory10k)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 void BM_BPGamesSectionFirstShow10k(benchmark::State& state) {
     Library10k screen;
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
@@ -238,7 +238,6 @@ void BM_BPGamesSectionFirstShow10k(benchmark::State& state) {
         view.reset();
         state.ResumeTiming();
     }
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_BPGamesSectionFirstShow10k)->Unit(benchmark::kMillisecond);
 
@@ -279,7 +278,7 @@ struct Profile30k {
 // Steps through the groups (20 down, 20 up); the screenshot files are not there, so the tiles show their
 // empty fill (and each unreadable file is asked for once).
 void BM_BPProfileStep30kShots(benchmark::State& state) {
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     Profile30k profile;
     BigPictureView& view = *profile.view;
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -289,14 +288,13 @@ void BM_BPProfileStep30kShots(benchmark::State& state) {
         QPainter p(&image);
         view.render(&p);
     }
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_BPProfileStep30kShots)->Unit(benchmark::kMillisecond);
 
 // The same with the screenshots' thumbnails decoded (640 px for the grid, 200 px for the list) among
 // nine groups already seen once: each step draws a group of real pictures.
 void BM_BPProfileStep30kShotsWithThumbnails(benchmark::State& state) {
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     Profile30k profile;
     BigPictureView& view = *profile.view;
     const QList<ScreenshotGroup> groups = view.model().sections().profileGroups();
@@ -327,7 +325,6 @@ void BM_BPProfileStep30kShotsWithThumbnails(benchmark::State& state) {
     }
     int step = 0;
     for (auto _ : state) stepAndRender(step++);
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_BPProfileStep30kShotsWithThumbnails)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "platform/Background.h"
 #include "platform/ProgramFolders.h"
 #include "shell/Shell.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/SfoBytes.h"
 #include "support/TestSupport.h"
@@ -92,7 +93,7 @@ struct Stores {
 
 void BM_ConsoleGridBuild(benchmark::State& state) {
     bench::ensureApp();
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
     test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     {
@@ -111,13 +112,12 @@ void BM_ConsoleGridBuild(benchmark::State& state) {
         setConsolesGroupByMaker(false);
     }
     Background::waitUntilIdle();
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsoleGridBuild)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_ConsolePageOpen(benchmark::State& state) {
     bench::ensureApp();
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
     test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     {
@@ -140,7 +140,6 @@ void BM_ConsolePageOpen(benchmark::State& state) {
         }
     }
     Background::waitUntilIdle();
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsolePageOpen)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -9,6 +9,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/Http.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -27,6 +28,7 @@ using namespace quelm;
 namespace {
 
 struct PageBench {
+    test::ScopedMotion motionOff{false};
     test::TempHome home;
     ScopedManualScheduler clock;
     FakeCommandRunner shells;
@@ -42,7 +44,6 @@ struct PageBench {
     QList<GameEntry> games;
 
     PageBench() {
-        Motion::setEnabled(false);
         library = std::make_unique<LibraryStore>(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
         test::waitUntil([&] { return library->pendingTasks() == 0; });
         const QStringList consoles{"nes", "snes", "gba", "ps1", "ps2", "gc", "n64", "dc", "wii", "psp"};
@@ -62,10 +63,7 @@ struct PageBench {
             artwork.storeCover(cover, games[i * 1000].id);
         }
     }
-    ~PageBench() {
-        Background::waitUntilIdle();
-        Motion::setEnabled(true);
-    }
+    ~PageBench() { Background::waitUntilIdle(); }
     RootStores stores() {
         return RootStores{.appState = &appState, .library = library.get(), .store = &store, .artwork = &artwork};
     }

@@ -10,6 +10,7 @@
 #include "platform/Background.h"
 #include "platform/ProgramFolders.h"
 #include "shell/Shell.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -39,7 +40,7 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     ScopedManualScheduler clock;
     FakeCommandRunner shells;
     test::ScopedService<CommandRunner> shellsInPlace{shells};
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     // 200 bundles: seven of the emulators among 193 other applications.
     const QStringList emulators{"mGBA", "PCSX2", "RPCS3", "Dolphin", "Cemu", "melonDS", "xemu"};
     for (const QString& name : emulators) bundle(home(QStringLiteral("Applications/") + name + ".app"), name);
@@ -80,7 +81,6 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     }
     Background::waitUntilIdle();
     Emulators::clearAppCache();
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_EssentialsRefresh)->Unit(benchmark::kMillisecond)->Iterations(30);
 

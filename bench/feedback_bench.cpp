@@ -9,6 +9,7 @@
 #include "media/ScreenshotStore.h"
 #include "platform/Background.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScopedMotion.h"
 #include "support/TestSupport.h"
 #include "ui/views/Theme.h"
 
@@ -54,7 +55,7 @@ BENCHMARK(BM_StatisticsDocument)->Unit(benchmark::kMillisecond);
 
 void BM_ReportSheetOpen(benchmark::State& state) {
     test::TempHome home;
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     LibraryStore library(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
     test::waitUntil([&] { return !library.loading(); });
     library.setGames(weekOfPlay(10000));

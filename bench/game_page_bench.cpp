@@ -13,6 +13,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -34,6 +35,7 @@ using namespace quelm;
 namespace {
 
 struct PageScreen {
+    test::ScopedMotion motionOff{false};
     test::TempHome home;
     FakeAppWindows windows;
     test::ScopedService<AppWindows> windowsInPlace{windows};
@@ -56,7 +58,6 @@ struct PageScreen {
             cover.fill(QColor::fromHsv(i * 80, 200, 220));
             artwork->storeCover(cover, shelf[i].id);
         }
-        Motion::setEnabled(false);
         view = std::make_unique<BigPictureView>(RootStores{
             .appState = &appState, .library = library.get(), .controller = &controller, .artwork = artwork.get()});
         view->resize(1920, 1080);
@@ -77,10 +78,7 @@ struct PageScreen {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    ~PageScreen() {
-        view.reset();
-        Motion::setEnabled(true);
-    }
+    ~PageScreen() { view.reset(); }
 };
 
 void flipAndDraw(benchmark::State& state, BPTab tab) {

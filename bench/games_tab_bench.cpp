@@ -12,6 +12,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/Http.h"
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -112,7 +113,7 @@ void BM_ChipsConsolesSections(benchmark::State& state) {
 BENCHMARK(BM_ChipsConsolesSections)->Arg(0)->Arg(1)->ArgName("changed")->Unit(benchmark::kMillisecond);
 
 void BM_GridFrameWhileScrolling(benchmark::State& state) {
-    Motion::setEnabled(false);
+    const test::ScopedMotion motionOff(false);
     // The frame as the program draws it: its own style's thin scroll bar, not the toolkit's default.
     QApplication::setStyle(new DarkStyle);
     Library lib;
@@ -140,7 +141,6 @@ void BM_GridFrameWhileScrolling(benchmark::State& state) {
     }
     Background::waitUntilIdle();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_GridFrameWhileScrolling)->Unit(benchmark::kMillisecond);
 

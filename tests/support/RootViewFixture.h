@@ -28,7 +28,6 @@ class RootViewFixture : public StoresTest {
 protected:
     RootViewFixture()
         : StoresTest(Network::fake) {
-        Motion::setEnabled(false);
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
     }
@@ -37,7 +36,6 @@ protected:
         updater.reset();
         releaseStores();
         setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(true);
     }
 
     // The root over the stores (and the updater and screenshots when the test has them), shown at `size`.

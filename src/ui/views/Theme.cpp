@@ -54,8 +54,6 @@ QFont makeFont(double points, QFont::Weight weight) {
     return font;
 }
 
-bool motionOn = true;
-
 // The pixel ratio of what the painter really draws on (a widget rendered into an image draws on the
 // image, whatever the widget's screen).
 qreal paintRatio(const QPainter& painter) {
@@ -625,12 +623,9 @@ void resumeEffects(const QList<QPointer<QGraphicsEffect>>& effects) {
 
 } // namespace
 
-bool enabled() { return motionOn; }
-void setEnabled(bool on) { motionOn = on; }
-
 void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
     if (!widget) return;
-    if (!motionOn || seconds <= 0) {
+    if (!enabled() || seconds <= 0) {
         widget->setGraphicsEffect(nullptr);
         return;
     }
@@ -655,7 +650,7 @@ void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
 void fadeOutAndDelete(QWidget* widget, double seconds, const QEasingCurve& curve) {
     if (!widget) return;
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!motionOn || seconds <= 0) {
+    if (!enabled() || seconds <= 0) {
         widget->hide();
         widget->deleteLater();
         return;
@@ -691,7 +686,7 @@ double springDuration(double response, double damping) {
 }
 
 void animate(QObject* owner, double seconds, const Curve& curve, std::function<void(double)> apply) {
-    if (!motionOn || seconds <= 0) {
+    if (!enabled() || seconds <= 0) {
         apply(1.0);
         return;
     }

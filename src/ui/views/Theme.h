@@ -19,6 +19,10 @@ class QWidget;
 
 namespace quelm {
 
+namespace test {
+class ScopedMotion;
+}
+
 // The named text styles of the screens, at the sizes of the system they were drawn for: title 22,
 // title-2 17, title-3 15, headline 13 bold, body 13, callout 12, subheadline 11, footnote, caption and
 // caption-2 10. Every screen takes its named fonts from this one table.
@@ -104,11 +108,20 @@ inline double blurReach(double blurRadius) { return blurRadius * 1.5; }
 void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, double radius, const QColor& color,
                double opacity);
 
-// Motion: durations in seconds and the curves the screens use. Off (everything jumps to its end) for
-// renders in tests.
+// Motion: durations in seconds and the curves the screens use.
 namespace Motion {
-bool enabled();
-void setEnabled(bool on);
+// Whether the screens move: always in the program. Off, everything jumps to its end: the test programs
+// run so, and a test that watches an animation turns it on for a scope (`test::ScopedMotion`, the one
+// thing that sets it).
+class Switch {
+public:
+    static bool on() { return on_; }
+
+private:
+    friend class test::ScopedMotion;
+    static inline bool on_ = true;
+};
+inline bool enabled() { return Switch::on(); }
 inline QEasingCurve easeInOut() { return QEasingCurve(QEasingCurve::InOutCubic); }
 inline QEasingCurve easeOut() { return QEasingCurve(QEasingCurve::OutCubic); }
 inline QEasingCurve easeIn() { return QEasingCurve(QEasingCurve::InCubic); }

@@ -26,6 +26,7 @@
 #include "support/HomeLibrary.h"
 #include "support/QStringPrinter.h"
 #include "support/RootViewFixture.h"
+#include "support/ScopedMotion.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
@@ -476,13 +477,14 @@ TEST_F(RootViewTest, SwitchingToBigPictureAndBackFadesWholePages) {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
             if (text.contains(QLatin1String("aint"))) complaints.append(text); // painter, paint device
         });
-    Motion::setEnabled(true);
-    for (const bool bigPicture : {true, false}) {
-        setBigPicture(*appState, bigPicture);
-        view.repaint(); // the first step of both fades, painted as the screen is
-        settle();
+    {
+        const test::ScopedMotion motionOn(true);
+        for (const bool bigPicture : {true, false}) {
+            setBigPicture(*appState, bigPicture);
+            view.repaint(); // the first step of both fades, painted as the screen is
+            settle();
+        }
     }
-    Motion::setEnabled(false);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(complaints.isEmpty()) << complaints.join(QLatin1Char('\n')).toStdString();
 }

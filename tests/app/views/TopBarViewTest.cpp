@@ -48,11 +48,9 @@ protected:
 class TopBarViewTest : public test::AppTest {
 protected:
     TopBarViewTest() {
-        Motion::setEnabled(false);
         applyDarkScheme();
         appState = std::make_unique<AppState>();
     }
-    ~TopBarViewTest() override { Motion::setEnabled(true); }
 
     TopBar& show(int width) {
         backdrop = std::make_unique<Backdrop>();
@@ -209,7 +207,6 @@ TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
 }
 
 TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
-    Motion::setEnabled(false);
     AppQuit quit; // no window root: the quit terminates at once
     QuitAppButton button(&quit);
     button.show();
@@ -235,7 +232,6 @@ TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
     quit.setTerminateAction([&] { ++terminated; });
     button.click();
     EXPECT_EQ(terminated, 1);
-    Motion::setEnabled(true);
 }
 
 TEST_F(TopBarViewTest, TheMenuCommandsAreWindowActionsWithTheirKeys) {

@@ -33,11 +33,7 @@ namespace {
 
 class BigPictureViewTest : public BigPictureTest {
 protected:
-    BigPictureViewTest() { Motion::setEnabled(false); }
-    ~BigPictureViewTest() override {
-        view.reset();
-        Motion::setEnabled(true);
-    }
+    ~BigPictureViewTest() override { view.reset(); }
 
     BigPictureView& show(const QSize& size) {
         view.reset();

@@ -79,14 +79,8 @@ QStringList outOfReach(QWidget* root) {
 
 class GamePageViewTest : public BigPictureTest {
 protected:
-    GamePageViewTest() {
-        Motion::setEnabled(false);
-        artwork = std::make_unique<ArtworkStore>();
-    }
-    ~GamePageViewTest() override {
-        view.reset();
-        Motion::setEnabled(true);
-    }
+    GamePageViewTest() { artwork = std::make_unique<ArtworkStore>(); }
+    ~GamePageViewTest() override { view.reset(); }
 
     BigPictureView& show(const QSize& size) {
         view.reset();

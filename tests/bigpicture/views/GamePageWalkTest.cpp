@@ -21,14 +21,8 @@ namespace {
 
 class GamePageWalkTest : public GuideModelTest {
 protected:
-    GamePageWalkTest() {
-        Motion::setEnabled(false);
-        applyBigPicture(*appState, true);
-    }
-    ~GamePageWalkTest() override {
-        view.reset();
-        Motion::setEnabled(true);
-    }
+    GamePageWalkTest() { applyBigPicture(*appState, true); }
+    ~GamePageWalkTest() override { view.reset(); }
     void settle() {
         for (int i = 0; i < 3; ++i) {
             Background::waitUntilIdle();

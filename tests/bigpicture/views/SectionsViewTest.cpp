@@ -54,7 +54,6 @@ protected:
         : BigPictureTest(Network::fake),
           oldDataHome_(qgetenv("XDG_DATA_HOME")) {
         artwork = std::make_unique<ArtworkStore>();
-        Motion::setEnabled(false);
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
         QDir().mkpath(ScreenshotStore::folder());
@@ -63,7 +62,6 @@ protected:
     ~SectionsViewTest() override {
         view.reset();
         Background::waitUntilIdle();
-        Motion::setEnabled(true);
         if (oldDataHome_.isNull())
             qunsetenv("XDG_DATA_HOME");
         else

@@ -53,14 +53,10 @@ const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",
 class EssentialsViewTest : public test::QuickAddFixture {
 protected:
     EssentialsViewTest() {
-        Motion::setEnabled(false);
         applyDarkScheme();
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), closed.base());
     }
-    ~EssentialsViewTest() override {
-        widgets.clear();
-        Motion::setEnabled(true);
-    }
+    ~EssentialsViewTest() override { widgets.clear(); }
 
     RootStores stores() {
         RootStores s;

@@ -35,7 +35,6 @@ namespace {
 class GamePageJourneyTest : public RealLaunchTest {
 protected:
     void SetUp() override {
-        Motion::setEnabled(false);
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
@@ -45,7 +44,6 @@ protected:
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         view.reset();
         library.reset();
-        Motion::setEnabled(true);
     }
     static void settle() {
         for (int i = 0; i < 4; ++i) {

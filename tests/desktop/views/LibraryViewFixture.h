@@ -29,17 +29,13 @@ class LibraryViewTest : public StoresTest {
 protected:
     LibraryViewTest()
         : StoresTest(Network::fake) {
-        Motion::setEnabled(false);
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
         libraryFile = LibraryFileIn::home;
         withController = false;
         makeStores();
         appState->setTab(AppTab::games);
     }
-    ~LibraryViewTest() override {
-        releaseStores();
-        Motion::setEnabled(true);
-    }
+    ~LibraryViewTest() override { releaseStores(); }
 
     // The window's dark scheme, as the window root gives it.
     static void useWindowScheme(QWidget& view) {

@@ -23,12 +23,8 @@ protected:
     void SetUp() override {
         AddOnTest::SetUp();
         setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(false);
     }
-    void TearDown() override {
-        Motion::setEnabled(true);
-        AddOnTest::TearDown();
-    }
+    void TearDown() override { AddOnTest::TearDown(); }
     GameEntry gameOf(const char* console, const QString& path = QStringLiteral("/g/game.iso")) {
         GameEntry game;
         game.id = QUuid::createUuid();

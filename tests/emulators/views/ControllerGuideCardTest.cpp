@@ -60,11 +60,7 @@ bool renders(const QWidget& widget) {
 
 class ControllerViewsTest : public test::HomeTest {
 protected:
-    void SetUp() override {
-        setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(false);
-    }
-    void TearDown() override { Motion::setEnabled(true); }
+    void SetUp() override { setCurrentLanguage(AppLanguage::english); }
     void save(QWidget& widget, const QString& name) {
         widget.adjustSize();
         widget.show();

@@ -26,11 +26,7 @@ using Control = GameSettingsModel::Control;
 
 class GameSettingsViewTest : public test::GameSettingsTest {
 protected:
-    GameSettingsViewTest() {
-        Motion::setEnabled(false);
-        artwork = std::make_unique<ArtworkStore>();
-    }
-    ~GameSettingsViewTest() override { Motion::setEnabled(true); }
+    GameSettingsViewTest() { artwork = std::make_unique<ArtworkStore>(); }
 
     std::unique_ptr<GameSettingsView> make(const GameEntry& game, GameSettingsModel::Host host) {
         auto view =

@@ -44,14 +44,8 @@ namespace {
 
 class FeedbackViewsTest : public test::HomeTest {
 protected:
-    FeedbackViewsTest() {
-        Motion::setEnabled(false);
-        host.resize(1100, 900);
-    }
-    ~FeedbackViewsTest() override {
-        Background::waitUntilIdle();
-        Motion::setEnabled(true);
-    }
+    FeedbackViewsTest() { host.resize(1100, 900); }
+    ~FeedbackViewsTest() override { Background::waitUntilIdle(); }
     // Puts `content` in a sheet over the host and lays it out; returns the sheet.
     SheetPanel* present(QWidget* content, std::function<void()> onClosed = {}) {
         auto* panel = new SheetPanel(content, std::move(onClosed), &host);

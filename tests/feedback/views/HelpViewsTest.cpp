@@ -44,11 +44,7 @@ namespace {
 
 class HelpViewsTest : public test::HomeTest {
 protected:
-    HelpViewsTest() {
-        Motion::setEnabled(false);
-        setCurrentLanguage(AppLanguage::english);
-    }
-    ~HelpViewsTest() override { Motion::setEnabled(true); }
+    HelpViewsTest() { setCurrentLanguage(AppLanguage::english); }
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }

@@ -18,11 +18,7 @@ struct LanguageGuard {
     ~LanguageGuard() { setCurrentLanguage(AppLanguage::english); }
 };
 
-class CalibrationCurtainTest : public test::HomeTest {
-protected:
-    CalibrationCurtainTest() { Motion::setEnabled(false); }
-    ~CalibrationCurtainTest() override { Motion::setEnabled(true); }
-};
+class CalibrationCurtainTest : public test::HomeTest {};
 
 // The curtain covers a whole screen: it is rendered and checked as a user would look at it at the
 // smallest and a large size, in English, German and French.

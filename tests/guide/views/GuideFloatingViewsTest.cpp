@@ -20,11 +20,7 @@ using namespace quelm::test;
 
 namespace {
 
-class GuideFloatingViewsTest : public GuideModelTest {
-protected:
-    GuideFloatingViewsTest() { Motion::setEnabled(false); }
-    ~GuideFloatingViewsTest() override { Motion::setEnabled(true); }
-};
+class GuideFloatingViewsTest : public GuideModelTest {};
 
 TEST_F(GuideFloatingViewsTest, EachKindOfCapsuleSitsWhereItsKindSays) {
     const RunningGame ico = playPCSX2();

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScopedMotion.h"
 #include "support/ScreenChecks.h"
 #include "ui/Palette.h"
 #include "ui/views/ButtonBadge.h"
@@ -40,11 +41,7 @@ namespace {
 
 class GuideMenuViewTest : public GuideModelTest {
 protected:
-    GuideMenuViewTest() {
-        Motion::setEnabled(false);
-        guide.setPanelFactory(guidePanelFactory());
-    }
-    ~GuideMenuViewTest() override { Motion::setEnabled(true); }
+    GuideMenuViewTest() { guide.setPanelFactory(guidePanelFactory()); }
 
     GuidePanelWindow* openOver(const RunningGame& game) {
         Q_UNUSED(game);
@@ -653,7 +650,7 @@ TEST_F(GuideMenuViewTest, TheSettingsViewsCloseButtonReturnsToTheMenuAndRestartQ
 }
 
 TEST_F(GuideMenuViewTest, TheSelectionAndTheStatusRowEaseInAndOut) {
-    Motion::setEnabled(true);
+    const test::ScopedMotion motionOn(true);
     RunningGame ico = playPCSX2(QStringLiteral("Ico"));
     GuidePanelWindow* window = openOver(ico);
     GuideItemList* rows = window->menu()->rows();
@@ -701,7 +698,6 @@ TEST_F(GuideMenuViewTest, TheSelectionAndTheStatusRowEaseInAndOut) {
     EXPECT_LT(toast->opacity(), 0.5);
     clock.scheduler.advance(0.1);
     EXPECT_FALSE(toast->isVisible());
-    Motion::setEnabled(false);
 }
 
 } // namespace

@@ -18,12 +18,10 @@ namespace {
 class GuidePanelWindowTest : public GuideModelTest {
 protected:
     GuidePanelWindowTest() {
-        Motion::setEnabled(false);
         windows.displays = {QRectF(0, 0, 1280, 800)};
         screens.setScreens(windows.displays);
         guide.setPanelFactory(guidePanelFactory());
     }
-    ~GuidePanelWindowTest() override { Motion::setEnabled(true); }
 
     GuidePanelWindow* open() {
         ico = playPCSX2(QStringLiteral("Ico"));

@@ -30,7 +30,6 @@ namespace quelm::test {
 class LaunchViewsTest : public PlayingTest {
 protected:
     LaunchViewsTest() {
-        Motion::setEnabled(false);
         padID = pads.plugIn(FakeControllerService::xboxPad());
         controller.onEvent = [this](PadEvent e) { reachedScreen.append(e); };
     }
@@ -45,7 +44,6 @@ public:
         host.reset();
         Background::waitUntilIdle();
         setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(true);
     }
 
     // A game of `console` with a file, stored in the library, with a cover of its own when asked.

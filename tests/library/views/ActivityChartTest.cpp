@@ -19,14 +19,10 @@ namespace {
 class ActivityChartTest : public test::HomeTest {
 protected:
     ActivityChartTest() {
-        Motion::setEnabled(false);
         // A Wednesday noon, local time.
         clock.scheduler.setNow(Date::fromDateTime(QDateTime(QDate(2026, 12, 9), QTime(12, 0))));
     }
-    ~ActivityChartTest() override {
-        Motion::setEnabled(true);
-        setCurrentLanguage(AppLanguage::english);
-    }
+    ~ActivityChartTest() override { setCurrentLanguage(AppLanguage::english); }
     static GameEntry played(const QList<std::pair<int, double>>& daysAgoSeconds) {
         GameEntry game = GameEntry::make(QStringLiteral("Chart"), QStringLiteral("ps2"), QStringLiteral("/g"));
         if (daysAgoSeconds.isEmpty()) return game;

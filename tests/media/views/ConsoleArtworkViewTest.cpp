@@ -29,11 +29,7 @@ using test::renderOnDark;
 
 class ConsoleArtworkViewTest : public test::HomeTest {
 protected:
-    ConsoleArtworkViewTest() {
-        Motion::setEnabled(false);
-        applyDarkScheme();
-    }
-    ~ConsoleArtworkViewTest() override { Motion::setEnabled(true); }
+    ConsoleArtworkViewTest() { applyDarkScheme(); }
     ArtworkStore artwork;
     FakeOpenPanel openPanel;
     test::ScopedService<OpenPanel> openPanelInPlace{openPanel};

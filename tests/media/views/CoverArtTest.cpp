@@ -22,11 +22,7 @@ namespace {
 
 class CoverArtTest : public test::HomeTest {
 protected:
-    CoverArtTest() { Motion::setEnabled(false); }
-    ~CoverArtTest() override {
-        Background::waitUntilIdle();
-        Motion::setEnabled(true);
-    }
+    ~CoverArtTest() override { Background::waitUntilIdle(); }
     static void settle() {
         for (int i = 0; i < 4; ++i) {
             Background::waitUntilIdle();

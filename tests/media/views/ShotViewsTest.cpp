@@ -68,9 +68,6 @@ QImage coverImage(const QColor& colour) {
 
 class ShotViewsTest : public ScreenshotTest {
 protected:
-    ShotViewsTest() { Motion::setEnabled(false); }
-    ~ShotViewsTest() override { Motion::setEnabled(true); }
-
     // Three shots of Ember Vale and one of a title without a game, newest first in the listing.
     void fixture() {
         shot(QStringLiteral("Ember Vale- Dusk-Dawn 2025-03-07 21.04.09.png"), scene(QColor(70, 110, 200), "Dusk"));

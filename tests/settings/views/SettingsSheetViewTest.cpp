@@ -74,7 +74,6 @@ public:
 class SettingsSheetViewTest : public OrganizerTest {
 protected:
     SettingsSheetViewTest() {
-        Motion::setEnabled(false);
         applyDarkScheme();
         library = makeStore();
         controller = std::make_unique<ControllerInput>(pads, activation);
@@ -84,10 +83,7 @@ protected:
             QStringList{QStringLiteral("Ana"), QStringLiteral("Bo"), QStringLiteral("Cyrielle")});
         supporters = std::make_unique<SupportersStore>([] { return QStringLiteral("https://quelm.app/feed.xml"); });
     }
-    ~SettingsSheetViewTest() override {
-        sheet.reset();
-        Motion::setEnabled(true);
-    }
+    ~SettingsSheetViewTest() override { sheet.reset(); }
 
     SettingsContext context() {
         SettingsContext c;

@@ -85,7 +85,6 @@ QImage cover(int hue) {
 class SocialViewsTest : public StoresTest {
 protected:
     SocialViewsTest() {
-        Motion::setEnabled(false);
         applyDarkScheme();
         setCurrentLanguage(AppLanguage::english);
         libraryFile = LibraryFileIn::home;
@@ -99,7 +98,6 @@ protected:
     ~SocialViewsTest() override {
         shown.reset();
         releaseStores();
-        Motion::setEnabled(true);
     }
 
     std::unique_ptr<SupportersStore> makeSupporters() {

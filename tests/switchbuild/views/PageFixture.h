@@ -31,14 +31,10 @@ namespace quelm::test {
 // answered by fakes: Terminal, the open panel, the workspace and the file manager.
 class PageTest : public BuildTest {
 protected:
-    PageTest() {
-        Motion::setEnabled(false);
-        applyDarkScheme();
-    }
+    PageTest() { applyDarkScheme(); }
     ~PageTest() override {
         page.reset();
         releaseStores();
-        Motion::setEnabled(true);
     }
 
     BuildStore& makeStore() {

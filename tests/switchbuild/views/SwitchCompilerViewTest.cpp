@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TextFormat.h"
 #include "settings/views/DonationAfterBuildCard.h"
+#include "support/ScopedMotion.h"
 #include "support/SwitchFixtures.h"
 #include "switchbuild/views/BuildSection.h"
 #include "switchbuild/views/DepsBanner.h"
@@ -215,15 +216,15 @@ TEST_F(SwitchPageTest, WithEverythingReadyTheListShowsOnRequest) {
     EXPECT_TRUE(footer().updateButton()->isEnabled());
     EXPECT_EQ(footer().badge()->text(), QString()); // idle: no badge text
     render(QStringLiteral("ready"));
-    const bool motion = Motion::enabled();
-    Motion::setEnabled(true);
-    banner().detailsButton()->click();
+    {
+        const test::ScopedMotion motionOn(true);
+        banner().detailsButton()->click();
+    }
     // The list slides open from nothing.
     auto* list = banner().findChild<QWidget*>(QStringLiteral("depsList"));
     ASSERT_TRUE(list);
     EXPECT_TRUE(banner().listShown());
     EXPECT_EQ(list->maximumHeight(), 0);
-    Motion::setEnabled(false);
     banner().detailsButton()->click();
     banner().detailsButton()->click(); // without motion it closes and opens at once; the old slide stays still
     settle();
@@ -233,7 +234,6 @@ TEST_F(SwitchPageTest, WithEverythingReadyTheListShowsOnRequest) {
     render(QStringLiteral("ready-details"));
     banner().detailsButton()->click();
     EXPECT_FALSE(banner().listShown());
-    Motion::setEnabled(motion);
 }
 
 TEST_F(SwitchPageTest, TheBannerFollowsChecksAndThePythonSetUp) {

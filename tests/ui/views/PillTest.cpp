@@ -32,7 +32,6 @@ TEST(PillViews, PillButtonsKeepTheirHeightAndLabelsOnOneLine) {
 }
 
 TEST(PillViews, APressShrinksOnlyAnEnabledButton) {
-    Motion::setEnabled(false);
     QPushButton enabled(QStringLiteral("Play"));
     PillButtonStyle::apply(&enabled, true);
     Q_EMIT enabled.pressed();
@@ -45,7 +44,6 @@ TEST(PillViews, APressShrinksOnlyAnEnabledButton) {
     disabled.setEnabled(false);
     Q_EMIT disabled.pressed();
     EXPECT_DOUBLE_EQ(PillButtonStyle::scaleOf(&disabled), 1.0);
-    Motion::setEnabled(true);
 }
 
 TEST(PillViews, ASelectedPillIgnoresHoverAndClicksRunTheAction) {
@@ -69,7 +67,6 @@ TEST(PillViews, ASectionTitleIsHeavyRoundedAt22PointsOnOneLine) {
 }
 
 TEST(PillViews, RendersThePillsTitleAndSymbols) {
-    Motion::setEnabled(false);
     QWidget panel;
     QPalette pal = panel.palette();
     pal.setColor(QPalette::Window, Palette::nearBlack());
@@ -115,7 +112,6 @@ TEST(PillViews, RendersThePillsTitleAndSymbols) {
     panel.resize(560, 240);
     EXPECT_TRUE(test::saveChecked(panel, QStringLiteral("pills.png")));
     test::expectScreenFits(panel, QStringLiteral("pills"));
-    Motion::setEnabled(true);
 }
 
 TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {

@@ -33,11 +33,7 @@ using test::renderOnDark;
 
 class DropZoneViewTest : public test::HomeTest {
 protected:
-    DropZoneViewTest() {
-        Motion::setEnabled(false);
-        applyDarkScheme();
-    }
-    ~DropZoneViewTest() override { Motion::setEnabled(true); }
+    DropZoneViewTest() { applyDarkScheme(); }
     std::unique_ptr<DropZone> zone(bool filled, bool folders, QStringList allowed) {
         auto* content = new QLabel(QStringLiteral("Drop a .nsp or .xci file, or the game's folder."));
         content->setWordWrap(true);
@@ -152,7 +148,6 @@ TEST_F(DropZoneViewTest, TheButtonChoosesThroughThePanelWithTheExtensionRule) {
 }
 
 TEST(GuideShortcutChipView, CompactAndFullChipsAndThePopover) {
-    Motion::setEnabled(false);
     applyDarkScheme();
     QWidget panel;
     QPalette pal = panel.palette();
@@ -195,7 +190,6 @@ TEST(GuideShortcutChipView, CompactAndFullChipsAndThePopover) {
     // A switch to Big Picture closes it first.
     NotificationCenter::defaultCenter().post(closeWindowMenusName());
     EXPECT_FALSE(full->isOpen());
-    Motion::setEnabled(true);
 }
 
 } // namespace

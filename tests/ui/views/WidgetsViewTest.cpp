@@ -2,6 +2,7 @@
 #include "ui/views/Cards.h"
 #include "ui/views/FocusRing.h"
 
+#include "support/ScopedMotion.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/ControllerButtons.h"
@@ -63,8 +64,6 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 class WidgetsViewTest : public ::testing::Test {
 protected:
-    WidgetsViewTest() { Motion::setEnabled(false); }
-    ~WidgetsViewTest() override { Motion::setEnabled(true); }
     static double advance(const QFont& font, const QString& text) {
         return QFontMetricsF(font).horizontalAdvance(text);
     }
@@ -230,21 +229,20 @@ TEST_F(WidgetsViewTest, AnEasedRingFadesInAndOutAndAChangeOfMindStopsTheOldFade)
     auto* ring = new FocusRing(pill, true);
     ring->setEaseSeconds(0.12);
     parent.show();
-    const bool motion = Motion::enabled();
-    Motion::setEnabled(true);
-    ring->setFocused(true); // shown at once, fading in from clear
-    EXPECT_TRUE(ring->isVisible());
-    EXPECT_LT(ring->shown(), 1.0);
-    ring->setFocused(false); // still drawn while it fades out
-    EXPECT_TRUE(ring->isVisible());
-    EXPECT_FALSE(ring->focused());
-    Motion::setEnabled(false);
+    {
+        const test::ScopedMotion motionOn(true);
+        ring->setFocused(true); // shown at once, fading in from clear
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_LT(ring->shown(), 1.0);
+        ring->setFocused(false); // still drawn while it fades out
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_FALSE(ring->focused());
+    }
     ring->setFocused(true);
     EXPECT_DOUBLE_EQ(ring->shown(), 1.0);
     ring->setFocused(false);
     EXPECT_FALSE(ring->isVisible());
     EXPECT_DOUBLE_EQ(ring->shown(), 0.0);
-    Motion::setEnabled(motion);
 }
 
 // A widget with a glow of its own (as the top bar's logo has) inside a page that fades in: the page's
@@ -268,9 +266,10 @@ TEST_F(WidgetsViewTest, AGlowInsideAFadingPageIsOffWhileItFadesAndBackOnceItIsIn
     logo->setGraphicsEffect(glow);
     window.show();
 
-    Motion::setEnabled(true);
-    Motion::fadeIn(page, 0.3, QEasingCurve(QEasingCurve::Linear));
-    Motion::setEnabled(false);
+    {
+        const test::ScopedMotion motionOn(true);
+        Motion::fadeIn(page, 0.3, QEasingCurve(QEasingCurve::Linear));
+    }
     auto* fade = page->findChild<QPropertyAnimation*>();
     ASSERT_NE(fade, nullptr);
     fade->setCurrentTime(150);
@@ -296,10 +295,11 @@ TEST_F(WidgetsViewTest, AGlowComesBackAfterAFadeThatReplacedAnother) {
     auto* glow = new QGraphicsDropShadowEffect(logo);
     logo->setGraphicsEffect(glow);
     page.show();
-    Motion::setEnabled(true);
-    Motion::fadeIn(&page, 0.3);
-    Motion::fadeIn(&page, 0.3);
-    Motion::setEnabled(false);
+    {
+        const test::ScopedMotion motionOn(true);
+        Motion::fadeIn(&page, 0.3);
+        Motion::fadeIn(&page, 0.3);
+    }
     EXPECT_FALSE(glow->isEnabled());
     QPropertyAnimation* fade = nullptr;
     for (auto* animation : page.findChildren<QPropertyAnimation*>())
