@@ -132,14 +132,14 @@ TEST_F(AtSpiAccessibilityTest, TheClosingQuestionIsADialogWhoseButtonsPress) {
 
     ::kill(pid_t(emulator.processId()), SIGTERM);
     ASSERT_TRUE(test::waitForLine(emulator, QStringLiteral("asking")));
+    // The question is in front: it leads the windows once the server has given it the focus (it is
+    // listed, shown, a moment before it is active).
     AXElementPtr dialog;
     ASSERT_TRUE(test::waitUntil([&] {
-        for (const AXElementPtr& window : axElementsAttribute(app, QStringLiteral("AXWindows")))
-            if (text(window, "AXSubrole") == u"AXDialog") dialog = window;
+        const QList<AXElementPtr> windows = axElementsAttribute(app, QStringLiteral("AXWindows"));
+        if (!windows.isEmpty() && text(windows.first(), "AXSubrole") == u"AXDialog") dialog = windows.first();
         return dialog != nullptr;
-    }));
-    // The question is in front: it leads the windows.
-    EXPECT_EQ(text(axElementsAttribute(app, QStringLiteral("AXWindows")).first(), "AXSubrole"), u"AXDialog");
+    })) << "the question leads the windows";
     QStringList buttons;
     AXElementPtr yes;
     std::function<void(const AXElementPtr&, int)> walk = [&](const AXElementPtr& element, int depth) {
