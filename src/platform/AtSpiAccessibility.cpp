@@ -428,18 +428,28 @@ private:
         return out;
     }
 
-    // The application's shown windows, the active ones first (the one in front leads, as a question
-    // shown over the game would).
+    // The application's shown windows in the order they stack, the one in front first: its questions (a
+    // dialog stands above the window it asks for, also while the window manager has yet to activate it,
+    // as a question shown over the game does), then the active windows, then the rest.
     QList<AXElementPtr> windows() const {
-        QList<AXElementPtr> active, others;
+        QList<AXElementPtr> questions, active, others;
         for (const AXElementPtr& child : children()) {
             auto* element = static_cast<AtSpiElement*>(child.get());
-            if (!isWindowRole(element->role())) continue;
+            const uint role = element->role();
+            if (!isWindowRole(role)) continue;
             const quint64 bits = element->states();
             if (!hasState(bits, ATSPI_STATE_VISIBLE) && !hasState(bits, ATSPI_STATE_SHOWING)) continue;
-            (hasState(bits, ATSPI_STATE_ACTIVE) ? active : others).append(child);
+            const bool activeNow = hasState(bits, ATSPI_STATE_ACTIVE);
+            if (isDialogRole(role) || hasState(bits, ATSPI_STATE_MODAL)) {
+                if (activeNow)
+                    questions.prepend(child);
+                else
+                    questions.append(child);
+            } else {
+                (activeNow ? active : others).append(child);
+            }
         }
-        return active + others;
+        return questions + active + others;
     }
 
     static AXElementPtr menuBarBelow(const AXElementPtr& element, int depth) {
