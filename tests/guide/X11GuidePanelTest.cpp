@@ -233,6 +233,7 @@ TEST_F(X11GuidePanelTest, AGamePausedByAKilledProgramIsResumedAtItsNextStart) {
     {
         Probe first(environment());
         ASSERT_TRUE(first.waitFor(QStringLiteral("resumed 0")));
+        ASSERT_TRUE(first.waitFor(QStringLiteral("started")));
         ASSERT_TRUE(launchIco(first));
         controlEscape();
         ASSERT_TRUE(first.waitFor(QStringLiteral("frozen")));

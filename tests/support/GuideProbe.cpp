@@ -3,7 +3,7 @@
 // (the Control+Escape grab, the panel window), and then follows commands read from standard input, one
 // a line ("launch <title>": launches that game of the library; "share": the Share button; "menu shot": the
 // guide's Screenshot row; "hud": a quit's capsule over the running game; "hint": the controller hint;
-// "quit"). It reports on standard output, one line each: "resumed <n>", "started", "running <pid>", "idle"
+// "quit"). It reports on standard output, one line each: "resumed <n>", "started" (once the library is read: a launch finds its games), "running <pid>", "idle"
 // (no game runs), "panel shown", "panel hidden", "frozen <pid>", "thawed", "asks <title>" (the launch asks
 // where to start), "state <path>", "shot <path>" (a new file in the screenshot list), "status <text>" (the
 // guide's status line), "hud <window id>" and "hint <window id>" (the panel shown).
@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
     window.setGeometry(700, 500, 300, 200);
     window.show();
     Termination::quitOnSignal(&guide);
-    say(QStringLiteral("started"));
 
     QObject::connect(&library.sessions(), &PlaySessions::runningChanged, &library, [&] {
         if (library.sessions().running().isEmpty()) say(QStringLiteral("idle"));
@@ -156,5 +155,16 @@ int main(int argc, char** argv) {
             }
         }
     });
+    // Ready once the library is read, which starts after the window's first frame: a "launch" before
+    // it would find no game.
+    if (!library.loading()) {
+        say(QStringLiteral("started"));
+    } else {
+        QObject::connect(&library, &LibraryStore::loadingChanged, &library, [&, said = false]() mutable {
+            if (said || library.loading()) return;
+            said = true;
+            say(QStringLiteral("started"));
+        });
+    }
     return application.exec();
 }
