@@ -22,11 +22,9 @@ namespace {
 void writeIcon(const QString& bundle, const QColor& colour, const QDateTime& modified) {
     QImage square(64, 64, QImage::Format_ARGB32);
     square.fill(colour);
-    const QString icon = bundle + QStringLiteral("/Contents/Resources/icon.png");
-    test::writeFile(icon, pngBytes(square));
-    QFile file(icon);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    ASSERT_FALSE(
+        test::writeDatedFile(bundle + QStringLiteral("/Contents/Resources/icon.png"), pngBytes(square), modified)
+            .isEmpty());
 }
 
 // A bundle that names its icon, with one of `colour`.

@@ -50,6 +50,13 @@ QString writeFile(const QString& path, const QByteArray& data) {
     return path;
 }
 
+QString writeDatedFile(const QString& path, const QByteArray& data, const QDateTime& modified) {
+    if (writeFile(path, data).isEmpty()) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(modified, QFileDevice::FileModificationTime)) return {};
+    return path;
+}
+
 QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

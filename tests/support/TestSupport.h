@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QMimeData>
 #include <QString>
@@ -49,6 +50,8 @@ protected:
 
 // Writes a file (creating its folders); returns its path.
 QString writeFile(const QString& path, const QByteArray& data);
+// The same, then dates the file's last change `modified` (as a file changed at that time would be).
+QString writeDatedFile(const QString& path, const QByteArray& data, const QDateTime& modified);
 QByteArray readFile(const QString& path);
 
 // What a drag of these files from a file manager carries (their file URLs).

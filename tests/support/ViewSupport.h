@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace quelm::test {
 
 // The widget with its children rendered on the window's near-black background, `margin` pixels around.
@@ -60,6 +63,19 @@ inline QStringList untranslatedTexts(const QWidget& root) {
     }
     out.removeDuplicates();
     return out;
+}
+
+// How far two pictures of the same size are apart: the largest difference of a red, green or blue
+// channel over all their pixels (0 when they look the same).
+inline int channelsApart(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            worst = std::max(
+                {worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+        }
+    return worst;
 }
 
 } // namespace quelm::test

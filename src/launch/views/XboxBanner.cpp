@@ -220,7 +220,7 @@ public:
         for (qsizetype i = 0; i < wide.pieces.size(); ++i) {
             double end = wide.pieces[i].x + wide.pieces[i].width;
             qsizetype j = i + 1;
-            while (j < wide.pieces.size() && wide.pieces[j].glued) end = wide.pieces[j].x + wide.pieces[j++].width;
+            for (; j < wide.pieces.size() && wide.pieces[j].glued; ++j) end = wide.pieces[j].x + wide.pieces[j].width;
             widest = std::max(widest, end - wide.pieces[i].x);
         }
         return {int(std::ceil(TipLayout::kFirstLeft + widest + TipLayout::kPadding)), TipLayout::kRowHeight};

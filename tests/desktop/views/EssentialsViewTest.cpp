@@ -271,11 +271,9 @@ TEST_F(EssentialsViewTest, ACardShowsItsEmulatorsIconAndAChangedOneAtTheNextRefr
     const auto paintIcon = [&](const QColor& colour, const QDateTime& modified) {
         QImage square(128, 128, QImage::Format_ARGB32);
         square.fill(colour);
-        const QString icon = bundle + QStringLiteral("/Contents/Resources/icon.png");
-        test::writeFile(icon, pngBytes(square));
-        QFile file(icon);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        ASSERT_FALSE(
+            test::writeDatedFile(bundle + QStringLiteral("/Contents/Resources/icon.png"), pngBytes(square), modified)
+                .isEmpty());
     };
     const QDateTime monday(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
     paintIcon(QColor(200, 30, 30), monday);

@@ -3,6 +3,7 @@
 
 #include "ui/views/KeptPainting.h"
 
+#include "support/ViewSupport.h"
 #include "ui/views/ButtonBadge.h"
 
 #include <QPainter>
@@ -73,16 +74,7 @@ TEST(KeptPaintingTest, LooksLikeTheDrawingItKeeps) {
     Chip straight;
     straight.keep = false;
     for (Chip* chip : {&kept, &straight}) chip->resize(40, 30);
-    const QImage a = render(kept);
-    const QImage b = render(straight);
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            worst = std::max(
-                {worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
-        }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(test::channelsApart(render(kept), render(straight)), 2);
 }
 
 TEST(KeptPaintingTest, AHintIsDrawnAgainWhenItsColourChanges) {

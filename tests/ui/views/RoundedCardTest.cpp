@@ -4,6 +4,7 @@
 #include "ui/views/RoundedCard.h"
 
 #include "support/ScreenChecks.h"
+#include "support/ViewSupport.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>
@@ -36,17 +37,6 @@ QImage cardDrawnStraight(QSize size, double radius, const QColor& fill, std::opt
     return image;
 }
 
-int channelsApart(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            worst = std::max(
-                {worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
-        }
-    return worst;
-}
-
 } // namespace
 
 TEST(RoundedCardTest, LooksLikeItsShapeDrawnStraight) {
@@ -66,7 +56,7 @@ TEST(RoundedCardTest, LooksLikeItsShapeDrawnStraight) {
         RoundedCard card(c.radius, c.fill, c.stroke);
         card.resize(c.size);
         const QImage shown = renderedCard(card);
-        EXPECT_LE(channelsApart(shown, cardDrawnStraight(c.size, c.radius, c.fill, c.stroke)), 2);
+        EXPECT_LE(test::channelsApart(shown, cardDrawnStraight(c.size, c.radius, c.fill, c.stroke)), 2);
         // Drawn again from what it keeps, it stays the same.
         EXPECT_EQ(renderedCard(card), shown);
     }
