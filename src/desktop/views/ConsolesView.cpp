@@ -377,7 +377,6 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     WindowBackdrop::paintBehind(*scroll_, stores.backdrop);
     scroll_->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     // The console page reaches into the left inset by its artwork's glow, which is drawn there whole; its
     // own content lines up with the grid's.
@@ -391,7 +390,7 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     pageColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(consolePage_);
     column->addStretch(1);
-    scroll_->setWidget(content);
+    WindowBackdrop::setContent(*scroll_, content);
     outer->addWidget(scroll_);
 
     if (stores_.library)

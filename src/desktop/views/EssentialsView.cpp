@@ -262,7 +262,7 @@ void EssentialsView::rebuild() {
         Fonts::style(TextStyle::caption), Palette::grey(), true, content));
     column->addStretch(1);
 
-    setWidget(content);
+    WindowBackdrop::setContent(*this, content);
     content_ = content;
     verticalScrollBar()->setValue(scroll);
 }

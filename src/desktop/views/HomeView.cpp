@@ -97,7 +97,7 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     shelves->setSpacing(40);
     column_->addWidget(shelvesArea_);
     column_->addStretch(1);
-    setWidget(content_);
+    WindowBackdrop::setContent(*this, content_);
 
     if (stores.library) {
         // A burst of changes (a rescan, a play tick beside a save) is worked out once.

@@ -437,7 +437,7 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     grid_ = new ShotGridView(*stores_.screenshots, content);
     column_->addWidget(grid_);
     column_->addStretch(1);
-    setWidget(content);
+    WindowBackdrop::setContent(*this, content);
 
     connect(bar_, &ShotGroupBar::groupChosen, this, &ProfileView::select);
     connect(grid_, &ShotGridView::shotClicked, this, &ProfileView::openViewer);

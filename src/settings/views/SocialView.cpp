@@ -231,7 +231,6 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("socialContent"));
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(56, 24, 56, 48);
     column->setSpacing(26);
@@ -277,7 +276,7 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
     wall_ = new SupportersWall(false, stores.supporters, content);
     column->addWidget(wall_);
     column->addStretch(1);
-    scroll_->setWidget(content);
+    WindowBackdrop::setContent(*scroll_, content);
 }
 
 QList<SocialFeatureCard*> SocialView::featureCards() const { return static_cast<FeatureGrid*>(features_)->cards(); }

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace quelm {
@@ -85,5 +86,10 @@ void WindowBackdrop::paintBehind(QAbstractScrollArea& area, WindowBackdrop* back
 }
 
 void WindowBackdrop::paintBehind(QWidget& widget, WindowBackdrop* backdrop) { new BackdropPainter(widget, backdrop); }
+
+void WindowBackdrop::setContent(QScrollArea& area, QWidget* content) {
+    area.setWidget(content);
+    content->setAutoFillBackground(false);
+}
 
 } // namespace quelm

@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QAbstractScrollArea;
+class QScrollArea;
 class QPainter;
 class QWidget;
 
@@ -45,6 +46,9 @@ public:
     static void paintBehind(QAbstractScrollArea& area, WindowBackdrop* backdrop);
     // The same for any widget (a page that scrolls its own content).
     static void paintBehind(QWidget& widget, WindowBackdrop* backdrop);
+    // Puts `content` in `area`, whose viewport paints the background behind it, so that the background
+    // shows through: a scroll area fills the widget it is given with the window's plain colour.
+    static void setContent(QScrollArea& area, QWidget* content);
 
 Q_SIGNALS:
     void glowChanged();

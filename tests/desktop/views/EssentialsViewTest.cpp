@@ -148,6 +148,13 @@ TEST_F(EssentialsViewTest, EveryEmulatorFound) {
     EXPECT_FALSE(page.flatpakButton());
     for (EmulatorCard* card : page.emulatorCards()) EXPECT_EQ(card->facts().state, EmulatorCardState::installed);
     renderPage(page, QStringLiteral("all-found"));
+    // Behind the cards the window's background shows, its glow near the top right, as on every page
+    // that scrolls: the content lets it through instead of filling itself with the plain colour.
+    page.resize(1920, 1080);
+    settle();
+    const QImage shown = test::renderOnDark(page, 0);
+    const QColor corner = shown.pixelColor(shown.width() - 24, 12);
+    EXPECT_GT(corner.blue(), Palette::nearBlack().blue() + 16) << corner.name().toStdString();
 }
 
 TEST_F(EssentialsViewTest, NoEmulatorFound) {
