@@ -126,8 +126,7 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
     layout->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
     layout->setSpacing(kSpacing);
     layout->setAlignment(Qt::AlignTop);
-    scroll_->setWidget(column_);
-    column_->setAutoFillBackground(false);
+    WindowBackdrop::setContent(*scroll_, column_);
 
     LibraryStore* library = stores_.library;
     connect(library, &LibraryStore::gamesChanged, this, &GameDetailView::refresh);
