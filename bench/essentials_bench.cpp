@@ -1,8 +1,11 @@
 // The Essentials page's refresh: the finder's cache emptied, the thirteen emulators looked for again
-// among 200 bundles in the application folders, and the whole content (thirteen emulator cards and the
-// other cards) made anew and laid out. Must take under 30 ms of main-thread work.
+// among 200 bundles in the application folders, and every card started again, as the program does each
+// time it becomes active: with nothing changed (every card kept and reset), and with one emulator
+// installed or removed between refreshes (its card and the banner made anew and laid out). Must take
+// under 30 ms of main-thread work.
 
 #include "desktop/UpdatesCheck.h"
+#include "desktop/views/EmulatorCard.h"
 #include "desktop/views/EssentialsView.h"
 #include "emulators/Emulators.h"
 #include "library/AppState.h"
@@ -19,7 +22,13 @@
 #include "ui/views/Theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace quelm;
 
@@ -35,7 +44,7 @@ void bundle(const QString& path, const QString& name) {
     test::writeFile(path + QStringLiteral("/Contents/MacOS/run"), "#!/bin/sh\n");
 }
 
-void BM_EssentialsRefresh(benchmark::State& state) {
+void essentialsRefresh(benchmark::State& state, bool oneChanged) {
     test::TempHome home;
     ScopedManualScheduler clock;
     FakeCommandRunner shells;
@@ -71,9 +80,25 @@ void BM_EssentialsRefresh(benchmark::State& state) {
         page.resize(1600, 1000);
         page.show();
         QApplication::processEvents();
+        const QString xemu = home(QStringLiteral("Applications/xemu.app"));
+        const QString away = home(QStringLiteral("xemu.app"));
+        long changes = 0;
         for (auto _ : state) {
+            if (oneChanged) {
+                state.PauseTiming();
+                const bool installed = QFileInfo::exists(xemu);
+                QDir().rename(installed ? xemu : away, installed ? away : xemu);
+                // Installed or removed a moment ago, not within the file system's last clock step (each time
+                // at another moment, so the folder's stamp changes).
+                const struct timespec before[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 1, ++changes * 1000}};
+                ::utimensat(AT_FDCWD, QFile::encodeName(home(QStringLiteral("Applications"))).constData(), before, 0);
+                state.ResumeTiming();
+            }
             page.checkAgain();
-            // The new content is laid out and the old one deleted.
+            // How many refreshes showed xemu found: half of them when it comes and goes.
+            for (EmulatorCard* card : page.emulatorCards())
+                if (card->descriptor().id == QStringLiteral("xemu") && card->facts().app) state.counters["xemuFound"]++;
+            // What changed is laid out and painted; a card made anew replaces the old one.
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
         }
@@ -82,6 +107,9 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     Background::waitUntilIdle();
     Emulators::clearAppCache();
 }
+void BM_EssentialsRefresh(benchmark::State& state) { essentialsRefresh(state, false); }
+void BM_EssentialsRefreshOneChanged(benchmark::State& state) { essentialsRefresh(state, true); }
 BENCHMARK(BM_EssentialsRefresh)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_EssentialsRefreshOneChanged)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -71,6 +71,7 @@ struct EmulatorCardFacts {
     // How it installs on this system while it is not found: its Debian packages ("sudo apt install …") and
     // its Flatpak id on Flathub (translated); empty when it has neither or is found.
     QString installRoad;
+    friend bool operator==(const EmulatorCardFacts&, const EmulatorCardFacts&) = default;
 };
 EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def);
 

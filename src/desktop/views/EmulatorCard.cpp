@@ -55,7 +55,8 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& in
 
     auto* header = new QHBoxLayout();
     header->setSpacing(10);
-    header->addWidget(new AppIconView(facts_.app, 40, icons, this));
+    icon_ = new AppIconView(facts_.app, 40, icons, this);
+    header->addWidget(icon_);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     auto* name = plainLabel(def.name, Fonts::style(TextStyle::headline), Palette::nearWhite(), false, this);
@@ -122,6 +123,15 @@ void EmulatorCard::followInstaller() {
 }
 
 EmulatorCard::~EmulatorCard() = default;
+
+bool EmulatorCard::restart() {
+    if (emulatorCardFacts(def_) != facts_) return false;
+    installError_.reset();
+    showMessage();
+    if (def_.id == EmulatorID::shadps4 && installer_.busy() != installing_) setInstalling(installer_.busy());
+    icon_->lookAgain();
+    return true;
+}
 
 QWidget* EmulatorCard::makeRow(bool compact) {
     auto* row = new QWidget(this);

@@ -14,6 +14,7 @@ class QPushButton;
 namespace quelm {
 
 class AppIcons;
+class AppIconView;
 class UpdateLookupCall;
 namespace ShadPS4 {
 class Installer;
@@ -32,6 +33,7 @@ public:
                  std::function<void()> onChange, QWidget* parent = nullptr);
     ~EmulatorCard() override;
 
+    const EmulatorDescriptor& descriptor() const { return def_; }
     const EmulatorCardFacts& facts() const { return facts_; }
     bool installing() const { return installing_; }
     bool compact() const { return compact_; }
@@ -41,6 +43,11 @@ public:
     void locate();
     void forget();
     void installShadPS4();
+
+    // Brings the card back to how a new one would start (no message; the install's indicator as the
+    // install stands) after looking its application up again, and asks for its icon again. Answers
+    // false, changing nothing, when the card would now show other facts: it is then made anew.
+    bool restart();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +61,7 @@ private:
     void chooseRow();
 
     const EmulatorDescriptor& def_;
+    AppIconView* icon_ = nullptr;
     ShadPS4::Installer& installer_;
     std::function<void()> onChange_;
     EmulatorCardFacts facts_;

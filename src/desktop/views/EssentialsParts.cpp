@@ -14,13 +14,18 @@ namespace quelm {
 
 AppIconView::AppIconView(const std::optional<QString>& app, int side, AppIcons& icons, QWidget* parent)
     : QWidget(parent),
-      found_(app.has_value()) {
+      app_(app),
+      icons_(icons) {
     setObjectName(QStringLiteral("appIcon"));
     setFixedSize(side, side);
-    if (!app) return;
-    const int pixels = int(std::ceil(side * devicePixelRatioF())) * 2;
-    icon_ = icons.kept(*app, pixels);
-    icons.request(*app, pixels, this, [this](const QImage& icon) {
+    if (!app_) return;
+    icon_ = icons_.kept(*app_, int(std::ceil(side * devicePixelRatioF())) * 2);
+    lookAgain();
+}
+
+void AppIconView::lookAgain() {
+    if (!app_) return;
+    icons_.request(*app_, int(std::ceil(width() * devicePixelRatioF())) * 2, this, [this](const QImage& icon) {
         icon_ = icon;
         update();
     });
@@ -31,7 +36,7 @@ void AppIconView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!icon_.isNull())
         p.drawImage(rect(), icon_);
-    else if (found_)
+    else if (app_)
         drawSymbol(p, QStringLiteral("gamecontroller"), rect(), width() * 0.7, Palette::nearWhite());
     else
         drawSymbol(p, QStringLiteral("square.dashed"), rect(), width() * 0.75, Palette::grey());

@@ -23,12 +23,16 @@ class AppIconView : public QWidget {
 public:
     AppIconView(const std::optional<QString>& app, int side, AppIcons& icons, QWidget* parent = nullptr);
 
+    // Asks for the icon again: one changed on disk since shows once it has been read.
+    void lookAgain();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<QString> app_;
+    AppIcons& icons_;
     QImage icon_;
-    bool found_ = false;
 };
 
 // Replaces a card's rebuilt part: the old one (if any) goes, a new empty one takes its place at the end

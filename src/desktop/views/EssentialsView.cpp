@@ -27,16 +27,14 @@
 
 namespace quelm {
 
-namespace {
-
 // Cards in adaptive columns, each at least 300 points wide, 14 points apart both ways; each row as tall
 // as its tallest card.
-class AdaptiveGrid : public QWidget {
+class EssentialsView::Grid : public QWidget {
 public:
     static constexpr int kMinColumn = 300;
     static constexpr int kSpacing = 14;
 
-    explicit AdaptiveGrid(QWidget* parent)
+    explicit Grid(QWidget* parent)
         : QWidget(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -44,6 +42,22 @@ public:
         w->setParent(this);
         items_ << w;
     }
+    // `fresh` takes `old`'s place; `old` goes.
+    void replace(QWidget* old, QWidget* fresh) {
+        const qsizetype i = items_.indexOf(old);
+        if (i < 0) return;
+        fresh->setParent(this);
+        items_[i] = fresh;
+        old->hide();
+        old->deleteLater();
+        const int h = heightFor(width());
+        if (h != height())
+            setFixedHeight(h); // placed again by the resize
+        else
+            place();
+        fresh->show();
+    }
+    const QList<QWidget*>& items() const { return items_; }
     QSize sizeHint() const override { return {kMinColumn, heightFor(width() > 0 ? width() : kMinColumn)}; }
     QSize minimumSizeHint() const override { return {kMinColumn, 0}; }
 
@@ -98,6 +112,16 @@ private:
     QList<QWidget*> items_;
 };
 
+namespace {
+
+QString websitesTitle(qsizetype missing) {
+    return format(localized(QStringLiteral("Open the %ld missing websites")), missing);
+}
+
+QString flatpakTitle(qsizetype flatpaks) {
+    return format(localized(QStringLiteral("Try Homebrew for %ld of them")), flatpaks);
+}
+
 QPushButton* pillButton(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
     auto* b = new QPushButton(parent);
     PillButtonStyle::apply(b, primary);
@@ -117,20 +141,23 @@ EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The page paints the window's background behind its cards itself. (A style sheet here would restyle
-    // every card made on each refresh.)
+    // every card made on a refresh.)
     setAutoFillBackground(false);
     WindowBackdrop::paintBehind(*this, stores.backdrop);
-    connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { rebuild(); });
+    connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { restartCards(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
-    rebuild();
+    build();
 }
 
 QList<EmulatorCard*> EssentialsView::emulatorCards() const {
-    return content_ ? content_->findChildren<EmulatorCard*>() : QList<EmulatorCard*>{};
+    QList<EmulatorCard*> cards;
+    if (grid_)
+        for (QWidget* item : grid_->items()) cards << static_cast<EmulatorCard*>(item);
+    return cards;
 }
 
-QWidget* EssentialsView::makeBanner(QWidget* parent) {
-    auto* banner = new RoundedCard(20, withAlpha(Palette::amber(), 0.08), withAlpha(Palette::amber(), 0.35), parent);
+QWidget* EssentialsView::makeBanner() {
+    auto* banner = new RoundedCard(20, withAlpha(Palette::amber(), 0.08), withAlpha(Palette::amber(), 0.35), content_);
     banner->setObjectName(QStringLiteral("banner"));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(18, 18, 18, 18);
@@ -149,25 +176,26 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
         Fonts::style(TextStyle::callout), Palette::grey(), true, banner));
     const qsizetype missing = Essentials::missingEmulators().size();
     const qsizetype flatpaks = Essentials::missingFlatpaks().size();
+    bannerCounts_ = {missing, flatpaks};
+    websites_ = nullptr;
+    flatpak_ = nullptr;
     if (missing > 0 || flatpaks > 0) {
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 2, 0, 0);
         buttons->setSpacing(10);
         if (missing > 0) {
-            websites_ = pillButton(format(localized(QStringLiteral("Open the %ld missing websites")), missing),
-                                   QStringLiteral("safari"), true, banner);
+            websites_ = pillButton(websitesTitle(missing), QStringLiteral("safari"), true, banner);
             connect(websites_, &QPushButton::clicked, this, [] { Essentials::openMissingWebsites(); });
             buttons->addWidget(websites_);
         }
         if (flatpaks > 0) {
-            flatpak_ = pillButton(format(localized(QStringLiteral("Try Homebrew for %ld of them")), flatpaks),
-                                  QStringLiteral("terminal"), false, banner);
+            flatpak_ = pillButton(flatpakTitle(flatpaks), QStringLiteral("terminal"), false, banner);
             buttons->addWidget(flatpak_);
         }
         buttons->addStretch(1);
         column->addLayout(buttons);
         if (flatpak_) {
-            // Why no terminal runs the install, under the buttons, until the page is made again.
+            // Why no terminal runs the install, under the buttons, until the next refresh.
             QLabel* problem = problemLine(banner);
             column->addWidget(problem);
             connect(flatpak_, &QPushButton::clicked, this,
@@ -178,23 +206,22 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
     return banner;
 }
 
-void EssentialsView::rebuild() {
-    // The old content goes as a whole: every card is made anew from its starting values. The cards'
-    // icons are looked for together.
-    const AppIcons::Batch icons(icons_);
-    if (QWidget* old = takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    websites_ = nullptr;
-    flatpak_ = nullptr;
-    const int scroll = verticalScrollBar()->value();
+EmulatorCard* EssentialsView::makeCard(const EmulatorDescriptor& def) {
+    QPointer<EssentialsView> self(this);
+    return new EmulatorCard(def, stores_.updates->shadPS4, icons_, [self] {
+        if (self) self->checkAgain();
+    });
+}
 
+void EssentialsView::build() {
+    // The cards' icons are looked for together.
+    const AppIcons::Batch icons(icons_);
     auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("EssentialsView.content.%1").arg(refresh_.value()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(56, 24, 56, 48);
-    column->setSpacing(22);
+    content->setObjectName(QStringLiteral("EssentialsView.content"));
+    content_ = content;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(56, 24, 56, 48);
+    column_->setSpacing(22);
 
     auto* header = new QHBoxLayout();
     auto* titles = new QVBoxLayout();
@@ -210,35 +237,36 @@ void EssentialsView::rebuild() {
     again->setObjectName(QStringLiteral("checkAgain"));
     connect(again, &QPushButton::clicked, this, [this] { checkAgain(); });
     header->addWidget(again, 0, Qt::AlignTop);
-    column->addLayout(header);
+    column_->addLayout(header);
 
-    column->addWidget(makeBanner(content));
+    banner_ = makeBanner();
+    column_->addWidget(banner_);
 
-    column->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
-    column->addWidget(new UpdatesCard(*stores_.updates, icons_, content));
+    column_->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
+    updates_ = new UpdatesCard(*stores_.updates, icons_, content);
+    column_->addWidget(updates_);
 
-    column->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
-    auto* grid = new AdaptiveGrid(content);
-    QPointer<EssentialsView> self(this);
-    for (const EmulatorDescriptor* def : Essentials::essentialsEmulators())
-        grid->add(new EmulatorCard(*def, stores_.updates->shadPS4, icons_, [self] {
-            if (self) self->checkAgain();
-        }));
-    column->addWidget(grid);
+    column_->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
+    grid_ = new Grid(content);
+    for (const EmulatorDescriptor* def : Essentials::essentialsEmulators()) grid_->add(makeCard(*def));
+    column_->addWidget(grid_);
 
-    column->addWidget(new SectionTitle(localized(QStringLiteral("macOS permissions")), content));
-    column->addWidget(new PermissionsCard(content));
+    column_->addWidget(new SectionTitle(localized(QStringLiteral("macOS permissions")), content));
+    permissions_ = new PermissionsCard(content);
+    column_->addWidget(permissions_);
 
-    column->addWidget(new SectionTitle(localized(QStringLiteral("Controllers")), content));
-    column->addWidget(new ControllersCard(ControllerSetup::autoXboxSetup(), content));
+    column_->addWidget(new SectionTitle(localized(QStringLiteral("Controllers")), content));
+    controllers_ = new ControllersCard(ControllerSetup::autoXboxSetup(), content);
+    column_->addWidget(controllers_);
 
     if (stores_.library && stores_.appState && stores_.store) {
-        column->addWidget(new SectionTitle(localized(QStringLiteral("Add games")), content));
-        column->addWidget(new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content));
+        column_->addWidget(new SectionTitle(localized(QStringLiteral("Add games")), content));
+        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content);
+        column_->addWidget(quickAdd_);
 
-        column->addWidget(new SectionTitle(localized(QStringLiteral("Nintendo Switch (native)")), content));
+        column_->addWidget(new SectionTitle(localized(QStringLiteral("Nintendo Switch (native)")), content));
         if (!stores_.store->toolChainAvailable()) {
-            column->addWidget(new NoToolChainCard(content));
+            column_->addWidget(new NoToolChainCard(content));
         } else {
             auto* switchColumn = new QVBoxLayout();
             switchColumn->setSpacing(10);
@@ -246,25 +274,73 @@ void EssentialsView::rebuild() {
                 plainLabel(localized(QStringLiteral("Switch games aren't emulated: nxnative rebuilds them into native "
                                                     "Mac apps. It needs these tools:")),
                            Fonts::style(TextStyle::body), Palette::grey(), true, content));
-            switchColumn->addWidget(new DepsBanner(*stores_.store, content));
+            deps_ = new DepsBanner(*stores_.store, content);
+            switchColumn->addWidget(deps_);
             auto* open = pillButton(localized(QStringLiteral("Open the Switch page")),
                                     QStringLiteral("arrow.right.circle"), false, content);
             connect(open, &QPushButton::clicked, this, [this] {
                 if (stores_.appState) Essentials::openSwitchPage(*stores_.appState);
             });
             switchColumn->addWidget(open, 0, Qt::AlignLeft);
-            column->addLayout(switchColumn);
+            column_->addLayout(switchColumn);
         }
     }
 
-    column->addWidget(plainLabel(
+    column_->addWidget(plainLabel(
         localized(QStringLiteral("Emulators need your own games and BIOS files, dumped from consoles you own.")),
         Fonts::style(TextStyle::caption), Palette::grey(), true, content));
-    column->addStretch(1);
+    column_->addStretch(1);
 
     WindowBackdrop::setContent(*this, content);
-    content_ = content;
-    verticalScrollBar()->setValue(scroll);
+}
+
+void EssentialsView::replace(QWidget* old, QWidget* fresh) {
+    delete column_->replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
+    fresh->show();
+}
+
+void EssentialsView::restartCards() {
+    // Every card looks up what it shows again; its icons are looked for together.
+    const AppIcons::Batch icons(icons_);
+    const std::pair counts{Essentials::missingEmulators().size(), Essentials::missingFlatpaks().size()};
+    if ((counts.first > 0) != bool(websites_) || (counts.second > 0) != bool(flatpak_)) {
+        // Other buttons: a new banner.
+        QWidget* old = banner_;
+        banner_ = makeBanner();
+        replace(old, banner_);
+    } else {
+        if (counts != bannerCounts_) {
+            bannerCounts_ = counts;
+            if (websites_) setLabel(websites_, LocalizedLabel{websitesTitle(counts.first), QStringLiteral("safari")});
+            if (flatpak_) setLabel(flatpak_, LocalizedLabel{flatpakTitle(counts.second), QStringLiteral("terminal")});
+        }
+        if (auto* problem = banner_->findChild<QLabel*>(QStringLiteral("problemLine")))
+            showProblem(problem, std::nullopt);
+    }
+    if (!updates_->restart()) {
+        UpdatesCard* old = updates_;
+        updates_ = new UpdatesCard(*stores_.updates, icons_, content_);
+        replace(old, updates_);
+    }
+    const QList<QWidget*> cards = grid_->items();
+    for (QWidget* item : cards) {
+        auto* card = static_cast<EmulatorCard*>(item);
+        if (!card->restart()) grid_->replace(card, makeCard(card->descriptor()));
+    }
+    permissions_->restart();
+    if (!controllers_->restart(ControllerSetup::autoXboxSetup())) {
+        ControllersCard* old = controllers_;
+        controllers_ = new ControllersCard(ControllerSetup::autoXboxSetup(), content_);
+        replace(old, controllers_);
+    }
+    if (quickAdd_ && !quickAdd_->restart()) {
+        QuickAddCard* old = quickAdd_;
+        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content_);
+        replace(old, quickAdd_);
+    }
+    if (deps_) deps_->restart();
 }
 
 } // namespace quelm

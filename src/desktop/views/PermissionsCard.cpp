@@ -26,11 +26,15 @@ PermissionsCard::PermissionsCard(QWidget* parent)
 }
 
 void PermissionsCard::rebuild() {
+    const QList<PermissionItem> all = items();
+    QList<bool> answers;
+    for (const PermissionItem& item : all) answers << (item.granted && item.granted());
+    if (rows_ && answers == shown_) return;
+    shown_ = answers;
     QVBoxLayout* rows = replaceBody(rows_, this, column_, 12);
-    shown_.clear();
-    for (const PermissionItem& item : items()) {
-        const bool granted = item.granted && item.granted();
-        shown_ << granted;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const PermissionItem& item = all[i];
+        const bool granted = answers[i];
         auto* row = new QWidget(rows_);
         row->setAccessibleName(item.title);
         auto* line = new QHBoxLayout(row);

@@ -11,8 +11,8 @@ namespace quelm {
 
 // The three kinds of access the controller input and the in-game menu rely on, each green when granted
 // and red when missing. This system has no prompt or settings page for them: a missing row says in one
-// line what grants it. The rows are built again (every check asked again) each time the program
-// becomes active.
+// line what grants it. Every check is asked again each time the program becomes active, and the rows
+// made again when an answer changed.
 class PermissionsCard : public RoundedCard {
     Q_OBJECT
 public:
@@ -22,6 +22,8 @@ public:
     static QList<PermissionItem> items() { return permissionItems(); }
 
     int tick() const { return tick_; }
+    // Asks every check again, as a new card would; the rows are made again only when one changed.
+    void restart() { rebuild(); }
     // What each row showed at its last build: granted or not.
     const QList<bool>& shownGranted() const { return shown_; }
 

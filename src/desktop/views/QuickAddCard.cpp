@@ -178,6 +178,11 @@ void QuickAddCard::chooseItems() {
     });
 }
 
+bool QuickAddCard::restart() const {
+    return model_.working() == 0 && !model_.choosing() && model_.results().isEmpty() &&
+           model_.watchedFolders() == shownFolders_;
+}
+
 void QuickAddCard::refresh() {
     zone_->setWorking(model_.working() > 0);
     QVBoxLayout* body = replaceBody(body_, this, column_, 14);
@@ -235,6 +240,7 @@ void QuickAddCard::refresh() {
     }
 
     const QStringList folders = model_.watchedFolders();
+    shownFolders_ = folders;
     if (!folders.isEmpty()) {
         auto* watched = new QWidget(body_);
         watched->setObjectName(QStringLiteral("watchedFolders"));

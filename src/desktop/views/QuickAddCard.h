@@ -59,6 +59,11 @@ public:
     QuickAddDropZone* dropZone() const { return zone_; }
     void chooseItems();
 
+    // Whether the card is as a new one would start: no import under way, no result line, no question,
+    // and the watched folders it lists still the library's. A page that would make it anew keeps it
+    // then.
+    bool restart() const;
+
 private:
     void refresh();
 
@@ -66,6 +71,7 @@ private:
     QuickAddDropZone* zone_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    QStringList shownFolders_;
 };
 
 } // namespace quelm

@@ -49,6 +49,7 @@ protected:
 
 UpdatesCard::UpdatesCard(KeptUpdates& kept, AppIcons& icons, QWidget* parent)
     : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
+      kept_(kept),
       check_(kept),
       icons_(icons) {
     setObjectName(QStringLiteral("UpdatesCard"));
@@ -93,6 +94,16 @@ void UpdatesCard::showEvent(QShowEvent* event) {
     check_.appear();
 }
 
+bool UpdatesCard::restart() {
+    if (check_.checking() || !kept_.result || !check_.failed().isEmpty()) return false;
+    showProblem(problem_, std::nullopt);
+    // The rows' icons may have changed on disk; rows that change are made with theirs.
+    for (QWidget* icon : body_->findChildren<QWidget*>(QStringLiteral("appIcon")))
+        if (auto* view = dynamic_cast<AppIconView*>(icon)) view->lookAgain();
+    if (appeared_) check_.appear(); // else its first showing does
+    return true;
+}
+
 QString UpdatesCard::titleText() const { return title_->text(); }
 
 QList<QPushButton*> UpdatesCard::rowButtons() const {
@@ -117,6 +128,10 @@ void UpdatesCard::refresh() {
     checkAgain_->setEnabled(!check_.checking());
     updateAll_->setVisible(!updates.isEmpty());
 
+    Body shown{updates, {}, check_.failureLine(), UpdatesCheck::selfUpdatingInstalled()};
+    for (const EmulatorUpdate& u : updates) shown.running << UpdatesCheck::isRunning(u);
+    if (shown_ == shown) return;
+    shown_ = shown;
     QVBoxLayout* body = replaceBody(body_, this, column_, 12);
     for (qsizetype i = 0; i < updates.size(); ++i) {
         const EmulatorUpdate& u = updates[i];
@@ -139,18 +154,17 @@ void UpdatesCard::refresh() {
         button->setProperty("updateRow", int(i));
         const QString tip = UpdatesCheck::rowButtonToolTip(u);
         if (!tip.isEmpty()) setPlainToolTip(button, tip);
-        button->setEnabled(!UpdatesCheck::isRunning(u));
+        button->setEnabled(!shown.running[i]);
         connect(button, &QPushButton::clicked, this, [this, u] { showProblem(problem_, check_.runRow(u)); });
         line->addWidget(button);
         body->addWidget(row);
     }
-    if (const QString failure = check_.failureLine(); !failure.isEmpty()) {
-        auto* label = plainLabel(failure, Fonts::style(TextStyle::caption), Palette::amber(), true, body_);
+    if (!shown.failure.isEmpty()) {
+        auto* label = plainLabel(shown.failure, Fonts::style(TextStyle::caption), Palette::amber(), true, body_);
         label->setObjectName(QStringLiteral("failure"));
         body->addWidget(label);
     }
-    const auto selfUpdating = UpdatesCheck::selfUpdatingInstalled();
-    if (!selfUpdating.isEmpty()) {
+    if (const auto& selfUpdating = shown.selfUpdating; !selfUpdating.isEmpty()) {
         auto* chips = new QHBoxLayout();
         chips->setSpacing(8);
         chips->addWidget(plainLabel(localized(QStringLiteral("Update themselves:")), Fonts::style(TextStyle::caption),

@@ -27,13 +27,30 @@ public:
     // The rows' buttons, in order.
     QList<QPushButton*> rowButtons() const;
 
+    // Brings the card back to how a new one would start: the kept result shown again (its rows looked
+    // at anew), no problem line. Answers false, changing nothing, when a new card would not simply show
+    // the kept result (a check runs, none reached every emulator, the last one missed some): it is then
+    // made anew.
+    bool restart();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What the body shows; it is made again only when this changes.
+    struct Body {
+        QList<EmulatorUpdate> updates;
+        QList<bool> running;
+        QString failure;
+        QList<std::pair<const EmulatorDescriptor*, QString>> selfUpdating;
+        friend bool operator==(const Body&, const Body&) = default;
+    };
+
     void refresh();
 
+    KeptUpdates& kept_;
     UpdatesCheck check_;
+    std::optional<Body> shown_;
     AppIcons& icons_;
     bool appeared_ = false;
     SymbolView* icon_ = nullptr;

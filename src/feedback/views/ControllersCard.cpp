@@ -28,8 +28,22 @@ const QStringList& ControllersCard::emulatorOrder() {
     return order;
 }
 
+ControllersCard::Read ControllersCard::read(bool autoXbox) {
+    Read read;
+    read.connected = ControllerSetup::xboxControllerConnected();
+    read.autoXbox = autoXbox;
+    for (const QString& id : emulatorOrder()) {
+        read.automatic << ControllerSetup::automaticSetup(id);
+        read.hints << ControllerSetup::mappingHint(id);
+    }
+    return read;
+}
+
+bool ControllersCard::restart(bool autoXbox) const { return read(autoXbox) == read_; }
+
 ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
     : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
+      read_(read(autoXbox)),
       autoXbox_(autoXbox) {
     setObjectName(QStringLiteral("ControllersCard"));
     setAccessibleName(localized(QStringLiteral("Controllers")));
@@ -42,7 +56,7 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
     column->setSpacing(14);
 
     // Header: the controller's state and the switch.
-    const bool connected = ControllerSetup::xboxControllerConnected();
+    const bool connected = read_.connected;
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* symbol = new QLabel(this);
@@ -62,6 +76,7 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
     toggle->setChecked(autoXbox_);
     connect(toggle, &QAbstractButton::toggled, this, [this](bool on) {
         autoXbox_ = on;
+        read_.autoXbox = on;
         UserDefaults::standard().set(QStringLiteral("autoXboxSetup"), on);
     });
     switch_ = toggle;
@@ -82,7 +97,8 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
     rows->setColumnMinimumWidth(0, 110);
     rows->setColumnStretch(1, 1);
     int row = 0;
-    for (const QString& id : emulatorOrder()) {
+    for (qsizetype i = 0; i < emulatorOrder().size(); ++i) {
+        const QString& id = emulatorOrder()[i];
         const EmulatorDescriptor* emulator = Emulators::find(id);
         if (!emulator) continue;
         rowIDs_ << id;
@@ -91,11 +107,10 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
         name->setObjectName(QStringLiteral("name.") + id);
         name->setFixedWidth(110);
         rows->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
-        const std::optional<bool> automatic = ControllerSetup::automaticSetup(id);
+        const std::optional<bool> automatic = read_.automatic[i];
         // The hint wraps in the row's width, its first line on the name's baseline.
-        auto makeHint = [this, &id] {
-            QLabel* hint = makeTextLabel(ControllerSetup::mappingHint(id), Fonts::style(TextStyle::caption),
-                                         Palette::grey(), true, this);
+        auto makeHint = [this, i] {
+            QLabel* hint = makeTextLabel(read_.hints[i], Fonts::style(TextStyle::caption), Palette::grey(), true, this);
             QSizePolicy policy = hint->sizePolicy();
             policy.setHeightForWidth(true);
             hint->setSizePolicy(policy);

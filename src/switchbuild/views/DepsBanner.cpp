@@ -161,6 +161,12 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
     refresh();
 }
 
+void DepsBanner::restart() {
+    expanded_ = false;
+    showProblem(problem_, std::nullopt);
+    refresh();
+}
+
 QString DepsBanner::statusText() const { return status_->text(); }
 
 bool DepsBanner::statusBusy() const { return !spinner_->isHidden(); }

@@ -29,6 +29,9 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* installButton() const { return install_; }
 
+    // Back to how a new banner starts: the list folded (shown by itself on a shortfall), no problem line.
+    void restart();
+
 private:
     // Shows the state; `animated` (the Details button) slides the list open or closed.
     void refresh(bool animated = false);

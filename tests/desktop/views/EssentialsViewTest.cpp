@@ -9,6 +9,7 @@
 #include "desktop/views/UpdatesCard.h"
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
+#include "feedback/views/ControllersCard.h"
 #include "media/Images.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
@@ -248,6 +249,88 @@ TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
     settle();
     EXPECT_FALSE(Emulators::userAppPath(QStringLiteral("pcsx2")));
     EXPECT_GT(page.refresh(), beforeForget);
+}
+
+// A refresh starts every card again: what the user left on them (a message, a problem line, result
+// lines) goes, as on a page made anew. A card that would show the same is kept where it is, so the page
+// repaints nothing else and the keyboard stays on "Check again"; one whose emulator changed is made anew
+// in its place, and the banner counts again.
+TEST_F(EssentialsViewTest, ARefreshStartsEveryCardAgainAndMakesAnewOnlyWhatChanged) {
+    test::ScopedFoundEmulators found{{"mgba", "pcsx2"}};
+    FakeTerminalLauncher terminal;
+    terminal.failure = QStringLiteral("no terminal application was found on this system");
+    test::ScopedService<TerminalLauncher> terminalInPlace(terminal);
+    environment.toolChain = true; // the Switch section with its tools' banner
+    auto& page = keep(new EssentialsView(stores()));
+    page.resize(1280, 900);
+    page.show();
+    page.activateWindow();
+    settle();
+    const QList<EmulatorCard*> cards = page.emulatorCards();
+    ASSERT_EQ(cards.size(), 13);
+
+    // What the user left: the install's problem in the banner, a refused location on Dolphin's card,
+    // a line in Quick Add.
+    page.flatpakButton()->click();
+    auto* bannerProblem = page.content()
+                              ->findChild<QWidget*>(QStringLiteral("banner"))
+                              ->findChild<QLabel*>(QStringLiteral("problemLine"));
+    ASSERT_TRUE(bannerProblem);
+    EXPECT_FALSE(bannerProblem->isHidden());
+    EmulatorCard* dolphin = page.findChild<EmulatorCard*>(QStringLiteral("EmulatorCard.dolphin"));
+    panel.answer = file(QStringLiteral("Downloads/notes.txt"));
+    dolphin->locate();
+    auto* message = dolphin->findChild<QLabel*>(QStringLiteral("message"));
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_FALSE(message->text().isEmpty());
+    auto* quickAdd = page.content()->findChild<QuickAddCard*>();
+    quickAdd->model().startImports({file(QStringLiteral("Drop/Alpha.gba"))});
+    ASSERT_TRUE(test::waitUntil([&] { return quickAdd->model().working() == 0; }));
+    ASSERT_EQ(quickAdd->model().results().size(), 1);
+    auto* deps = page.content()->findChild<DepsBanner*>();
+    ASSERT_TRUE(deps);
+    deps->detailsButton()->click();
+    EXPECT_TRUE(deps->expanded());
+    auto* updates = page.content()->findChild<UpdatesCard*>();
+    auto* controllers = page.content()->findChild<ControllersCard*>();
+    auto* again = page.content()->findChild<QPushButton*>(QStringLiteral("checkAgain"));
+    again->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(again->hasFocus());
+
+    again->click();
+    settle();
+    EXPECT_EQ(page.emulatorCards(), cards);
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(bannerProblem->isHidden());
+    auto* freshQuickAdd = page.content()->findChild<QuickAddCard*>();
+    EXPECT_NE(freshQuickAdd, quickAdd);
+    EXPECT_TRUE(freshQuickAdd->model().results().isEmpty());
+    EXPECT_FALSE(deps->expanded());
+    EXPECT_EQ(page.content()->findChild<UpdatesCard*>(), updates);
+    EXPECT_EQ(page.content()->findChild<ControllersCard*>(), controllers);
+    EXPECT_TRUE(again->hasFocus());
+    EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 10 missing websites"));
+
+    // Dolphin installed meanwhile: its card alone is made anew, in its place, and the banner counts one
+    // fewer.
+    found.found.insert(QStringLiteral("dolphin"));
+    page.checkAgain();
+    settle();
+    const QList<EmulatorCard*> after = page.emulatorCards();
+    ASSERT_EQ(after.size(), cards.size());
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(after[i]->descriptor().id.toStdString());
+        if (after[i]->descriptor().id == QStringLiteral("dolphin")) {
+            EXPECT_NE(after[i], cards[i]);
+            EXPECT_EQ(after[i]->facts().state, EmulatorCardState::installed);
+            EXPECT_TRUE(after[i]->isVisible());
+        } else {
+            EXPECT_EQ(after[i], cards[i]);
+        }
+    }
+    EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 9 missing websites"));
+    EXPECT_TRUE(again->hasFocus());
+    EXPECT_EQ(test::elidedWithRoom(page) + test::coveredTexts(page), QStringList());
 }
 
 TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
