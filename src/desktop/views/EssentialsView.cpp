@@ -292,6 +292,9 @@ void EssentialsView::build() {
     column_->addStretch(1);
 
     WindowBackdrop::setContent(*this, content);
+    // The column grows and shrinks from the top: a card that changes height repaints what moved below
+    // it, not the cards above.
+    content->setAttribute(Qt::WA_StaticContents);
 }
 
 void EssentialsView::replace(QWidget* old, QWidget* fresh) {
