@@ -19,6 +19,7 @@
 #include "ui/views/SectionTitle.h"
 #include "ui/views/WindowBackdrop.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -330,7 +331,19 @@ void EssentialsView::restartCards() {
     const QList<QWidget*> cards = grid_->items();
     for (QWidget* item : cards) {
         auto* card = static_cast<EmulatorCard*>(item);
-        if (!card->restart()) grid_->replace(card, makeCard(card->descriptor()));
+        if (card->restart()) continue;
+        // The keyboard stays on the card made anew: on the button of the same action, else its first.
+        QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus && card->isAncestorOf(focus);
+        const QVariant action = focused ? focus->property("cardAction") : QVariant();
+        EmulatorCard* fresh = makeCard(card->descriptor());
+        grid_->replace(card, fresh);
+        if (!focused) continue;
+        const QList<QPushButton*> buttons = fresh->buttons();
+        QPushButton* same = buttons.isEmpty() ? nullptr : buttons.first();
+        for (QPushButton* b : buttons)
+            if (b->property("cardAction") == action) same = b;
+        if (same) same->setFocus(Qt::TabFocusReason);
     }
     permissions_->restart();
     if (!controllers_->restart(ControllerSetup::autoXboxSetup())) {

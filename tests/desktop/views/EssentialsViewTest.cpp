@@ -312,7 +312,14 @@ TEST_F(EssentialsViewTest, ARefreshStartsEveryCardAgainAndMakesAnewOnlyWhatChang
     EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 10 missing websites"));
 
     // Dolphin installed meanwhile: its card alone is made anew, in its place, and the banner counts one
-    // fewer.
+    // fewer. The keyboard, on the card's Locate…, stays on the new card's.
+    const auto locateOf = [](EmulatorCard* card) -> QPushButton* {
+        for (QPushButton* b : card->buttons())
+            if (b->property("cardAction").toInt() == int(EmulatorCardAction::locate)) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(locateOf(dolphin));
+    locateOf(dolphin)->setFocus(Qt::TabFocusReason);
     found.found.insert(QStringLiteral("dolphin"));
     page.checkAgain();
     settle();
@@ -324,12 +331,13 @@ TEST_F(EssentialsViewTest, ARefreshStartsEveryCardAgainAndMakesAnewOnlyWhatChang
             EXPECT_NE(after[i], cards[i]);
             EXPECT_EQ(after[i]->facts().state, EmulatorCardState::installed);
             EXPECT_TRUE(after[i]->isVisible());
+            ASSERT_TRUE(locateOf(after[i]));
+            EXPECT_TRUE(locateOf(after[i])->hasFocus());
         } else {
             EXPECT_EQ(after[i], cards[i]);
         }
     }
     EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 9 missing websites"));
-    EXPECT_TRUE(again->hasFocus());
     EXPECT_EQ(test::elidedWithRoom(page) + test::coveredTexts(page), QStringList());
 }
 
