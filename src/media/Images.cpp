@@ -19,23 +19,31 @@ namespace quelm {
 
 namespace {
 
+QSize boundedSize(const QSize& size, int maxSide) {
+    if (maxSide <= 0 || std::max(size.width(), size.height()) <= maxSide) return size;
+    return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 std::optional<QImage> decodeFrom(QImageReader& reader, int maxSide) {
     reader.setAutoTransform(true);
     reader.setAllocationLimit(512);
     const QSize size = reader.size();
     if (size.isValid()) {
         if (qint64(size.width()) * qint64(size.height()) > kMaxSourcePixels) return std::nullopt;
-        if (maxSide > 0 && std::max(size.width(), size.height()) > maxSide)
-            reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(boundedSize(size, maxSide));
     }
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
-    if (maxSide > 0 && std::max(image.width(), image.height()) > maxSide)
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return boundedImage(std::move(image), maxSide);
 }
 
 } // namespace
+
+QImage boundedImage(QImage image, int maxSide) {
+    const QSize target = boundedSize(image.size(), maxSide);
+    if (target == image.size()) return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 std::optional<QImage> decodeImage(const QByteArray& bytes, int maxSide) {
     if (bytes.isEmpty()) return std::nullopt;

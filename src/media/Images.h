@@ -20,6 +20,10 @@ inline constexpr qint64 kMaxSourcePixels = 50'000'000;
 std::optional<QImage> decodeImage(const QByteArray& bytes, int maxSide);
 std::optional<QImage> decodeImageFile(const QString& path, int maxSide);
 
+// `image` scaled down, keeping its proportions, so that its longest side is at most `maxSide` (never to an
+// empty picture); as it is when it is no larger, or for 0. Any thread.
+QImage boundedImage(QImage image, int maxSide);
+
 // A cover-sized decode: at most 640 pixels on the longest side, smaller pictures kept as they are.
 inline std::optional<QImage> makeThumbnail(const QByteArray& bytes) { return decodeImage(bytes, kThumbnailMaxPixels); }
 inline std::optional<QImage> makeThumbnailFromFile(const QString& path) {

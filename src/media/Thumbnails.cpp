@@ -1,8 +1,9 @@
 #include "media/Thumbnails.h"
 
+#include "media/Images.h"
+
 #include "platform/Unawaited.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPointer>
@@ -22,17 +23,6 @@ namespace {
 
 // Qt's limit on the memory one decoded image may take, in bytes (the same for libheif's road).
 qint64 allocationLimitBytes() { return qint64(QImageReader::allocationLimit()) * 1024 * 1024; }
-
-QSize boundedSize(const QSize& size, int maxPixel) {
-    if (maxPixel <= 0 || std::max(size.width(), size.height()) <= maxPixel) return size;
-    return size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-QImage bounded(QImage image, int maxPixel) {
-    const QSize target = boundedSize(image.size(), maxPixel);
-    if (target == image.size()) return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 bool isHeif(const QByteArray& data) {
     const QByteArray head = data.left(64);
@@ -55,7 +45,7 @@ std::optional<QImage> decodeHeif(const QByteArray& data, int maxPixel) {
                                                                                     heif_image_handle_release);
     const qint64 width = heif_image_handle_get_width(handle.get());
     const qint64 height = heif_image_handle_get_height(handle.get());
-    if (width <= 0 || height <= 0 || width * height * 4 > allocationLimitBytes()) return std::nullopt;
+    if (width <= 0 || height <= 0 || width * height > kMaxSourcePixels) return std::nullopt;
     // The default options apply the file's rotation and mirroring.
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
@@ -70,7 +60,7 @@ std::optional<QImage> decodeHeif(const QByteArray& data, int maxPixel) {
     QImage out(w, h, QImage::Format_RGBA8888);
     if (out.isNull()) return std::nullopt;
     for (int y = 0; y < h; ++y) std::copy_n(pixels + qsizetype(y) * stride, qsizetype(w) * 4, out.scanLine(y));
-    return bounded(std::move(out), maxPixel);
+    return boundedImage(std::move(out), maxPixel);
 }
 
 } // namespace
@@ -82,16 +72,7 @@ bool mayBeHeif(const QByteArray& head) {
 
 std::optional<QImage> decodeThumbnailData(const QByteArray& data, int maxPixel) {
     if (isHeif(data)) return decodeHeif(data, maxPixel);
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid()) reader.setScaledSize(boundedSize(size, maxPixel));
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return bounded(std::move(image), maxPixel);
+    return decodeImage(data, maxPixel);
 }
 
 static std::optional<QByteArray> readPictureFile(const QString& path) {

@@ -12,9 +12,10 @@ namespace quelm {
 
 // Decodes a screenshot from its full image (never a thumbnail stored in the file), scaled so that its
 // longest side is at most `maxPixel` (smaller pictures keep their size) and turned upright by its
-// orientation. HEIC files go through libheif, everything else through Qt's readers; Qt's allocation
-// limit holds for both. Nothing for a file that is gone, unreadable or no picture. Any thread.
-// Only a regular file is read (opened without waiting: a FIFO never blocks), and only up to that limit.
+// orientation. HEIC files go through libheif, everything else through Qt's readers (decodeImage); neither
+// decodes a picture of more than kMaxSourcePixels. Nothing for a file that is gone, unreadable or no
+// picture. Any thread. Only a regular file is read (opened without waiting: a FIFO never blocks), and
+// only up to Qt's allocation limit.
 std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel);
 // The same for a picture file's bytes.
 std::optional<QImage> decodeThumbnailData(const QByteArray& data, int maxPixel);

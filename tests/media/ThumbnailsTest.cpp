@@ -157,6 +157,38 @@ TEST_F(ThumbnailTest, APortraitShotWithAnOrientationTagComesUpright) {
     EXPECT_TRUE(near(image->pixelColor(75, 180), Qt::blue));
 }
 
+// A few hundred bytes of JPEG can claim a picture of gigabytes; libjpeg sizes its buffers by the claim
+// even for a small thumbnail. Such a file is turned down from its header, at every size asked for.
+TEST(ThumbnailClaimTest, APictureClaimingMoreThanFiftyMillionPixelsIsNotDecoded) {
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "JPEG", 90));
+    ASSERT_TRUE(decodeThumbnailData(jpeg, 64));
+    // The frame header (FFC0): length, precision, then height and width, big-endian.
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(frame, 0);
+    const auto claim = [&](int width, int height) {
+        QByteArray bytes = jpeg;
+        bytes[frame + 5] = char(height >> 8);
+        bytes[frame + 6] = char(height & 0xff);
+        bytes[frame + 7] = char(width >> 8);
+        bytes[frame + 8] = char(width & 0xff);
+        return bytes;
+    };
+    for (const int maxPixel : {64, 2400}) {
+        SCOPED_TRACE(maxPixel);
+        EXPECT_FALSE(decodeThumbnailData(claim(20000, 20000), maxPixel));
+        EXPECT_FALSE(decodeThumbnailData(claim(65000, 800), maxPixel));
+        // Under the cap, the same file still gives a picture of the size asked for.
+        const auto allowed = decodeThumbnailData(claim(4000, 3000), maxPixel);
+        ASSERT_TRUE(allowed);
+        EXPECT_EQ(std::max(allowed->width(), allowed->height()), std::min(maxPixel, 4000));
+    }
+}
+
 TEST_F(ThumbnailTest, HeicShotsDecodeThroughLibheif) {
     const QByteArray bytes = heic(640, 480, QColor(20, 200, 40));
     if (bytes.isEmpty()) GTEST_SKIP() << "no HEVC encoder to make the sample";
