@@ -305,6 +305,22 @@ void EssentialsView::replace(QWidget* old, QWidget* fresh) {
     fresh->show();
 }
 
+void EssentialsView::restartCard(EmulatorCard* card) {
+    if (card->restart()) return;
+    // The keyboard stays on the card made anew: on the button of the same action, else its first.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && card->isAncestorOf(focus);
+    const QVariant action = focused ? focus->property("cardAction") : QVariant();
+    EmulatorCard* fresh = makeCard(card->descriptor());
+    grid_->replace(card, fresh);
+    if (!focused) return;
+    const QList<QPushButton*> buttons = fresh->buttons();
+    QPushButton* same = buttons.isEmpty() ? nullptr : buttons.first();
+    for (QPushButton* b : buttons)
+        if (b->property("cardAction") == action) same = b;
+    if (same) same->setFocus(Qt::TabFocusReason);
+}
+
 void EssentialsView::restartCards() {
     // Every card looks up what it shows again; its icons are looked for together.
     const AppIcons::Batch icons(icons_);
@@ -328,22 +344,18 @@ void EssentialsView::restartCards() {
         updates_ = new UpdatesCard(*stores_.updates, icons_, content_);
         replace(old, updates_);
     }
-    const QList<QWidget*> cards = grid_->items();
-    for (QWidget* item : cards) {
-        auto* card = static_cast<EmulatorCard*>(item);
-        if (card->restart()) continue;
-        // The keyboard stays on the card made anew: on the button of the same action, else its first.
-        QWidget* focus = QApplication::focusWidget();
-        const bool focused = focus && card->isAncestorOf(focus);
-        const QVariant action = focused ? focus->property("cardAction") : QVariant();
-        EmulatorCard* fresh = makeCard(card->descriptor());
-        grid_->replace(card, fresh);
-        if (!focused) continue;
-        const QList<QPushButton*> buttons = fresh->buttons();
-        QPushButton* same = buttons.isEmpty() ? nullptr : buttons.first();
-        for (QPushButton* b : buttons)
-            if (b->property("cardAction") == action) same = b;
-        if (same) same->setFocus(Qt::TabFocusReason);
+    // The emulators shown can change too (one that cannot be installed here shows once it is found): the
+    // cards are then all made anew, in their order.
+    const QList<const EmulatorDescriptor*> shown = Essentials::essentialsEmulators();
+    QList<const EmulatorDescriptor*> showing;
+    for (const EmulatorCard* card : emulatorCards()) showing << &card->descriptor();
+    if (shown != showing) {
+        Grid* old = grid_;
+        grid_ = new Grid(content_);
+        for (const EmulatorDescriptor* def : shown) grid_->add(makeCard(*def));
+        replace(old, grid_);
+    } else {
+        for (EmulatorCard* card : emulatorCards()) restartCard(card);
     }
     permissions_->restart();
     if (!controllers_->restart(ControllerSetup::autoXboxSetup())) {

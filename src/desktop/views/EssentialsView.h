@@ -47,6 +47,8 @@ private:
 
     void build();
     void restartCards();
+    // Starts the card again, or makes it anew in its place when it would show something else.
+    void restartCard(EmulatorCard* card);
     QWidget* makeBanner();
     EmulatorCard* makeCard(const EmulatorDescriptor& def);
     // `fresh` takes `old`'s place in the column; `old` goes.

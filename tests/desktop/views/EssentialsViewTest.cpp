@@ -341,6 +341,28 @@ TEST_F(EssentialsViewTest, ARefreshStartsEveryCardAgainAndMakesAnewOnlyWhatChang
     EXPECT_EQ(test::elidedWithRoom(page) + test::coveredTexts(page), QStringList());
 }
 
+// OpenEmu cannot be installed here: its card shows only while it is found, from the refresh after it
+// comes to the one after it goes, first in the order.
+TEST_F(EssentialsViewTest, AnEmulatorThatCannotBeInstalledHereShowsWhileItIsFound) {
+    test::ScopedFoundEmulators found{{"mgba"}};
+    auto& page = keep(new EssentialsView(stores()));
+    page.resize(1280, 900);
+    page.show();
+    settle();
+    const QStringList without = cardIDs(page);
+    EXPECT_FALSE(without.contains(QStringLiteral("openemu")));
+    found.found.insert(QStringLiteral("openemu"));
+    page.checkAgain();
+    settle();
+    EXPECT_EQ(cardIDs(page), QStringList{QStringLiteral("openemu")} + without);
+    for (EmulatorCard* card : page.emulatorCards()) EXPECT_TRUE(card->isVisible());
+    found.found.remove(QStringLiteral("openemu"));
+    page.checkAgain();
+    settle();
+    EXPECT_EQ(cardIDs(page), without);
+    EXPECT_EQ(test::elidedWithRoom(page) + test::coveredTexts(page), QStringList());
+}
+
 TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/Applications/shadps4.app"));
