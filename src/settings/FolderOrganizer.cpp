@@ -33,6 +33,9 @@ namespace quelm {
 namespace {
 
 const QString kFolderOrganized = QStringLiteral("folderOrganized");
+// The legacy rename under way: the folder's path before and after ("from", "to"), from before the folder
+// moves until the library file names the games at their new place.
+const QString kRenaming = QStringLiteral("legacyRenameUnderWay");
 const QString kEmulatorPath = QStringLiteral("emulatorPath.");
 
 QString runningReason() { return localized(QStringLiteral("Open right now: quit it first")); }
@@ -310,6 +313,9 @@ void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library, std::functi
 }
 
 void FolderOrganizer::startUp(LibraryStore& library, std::function<void()> done) {
+    // A rename that the program's end cut short is finished first: the paths to recover are the renamed
+    // folder's.
+    finishInterruptedRename(library);
     QPointer<LibraryStore> lib(&library);
     recoverInterruptedMoves(library, [this, lib, done = std::move(done)] {
         // The library is read, its running games are known and nothing half-moved is left: the rename
@@ -1296,11 +1302,47 @@ void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
     for (const QString& app : services_.runningApplicationPaths()) {
         if (pathInside(app, folder)) return;
     }
+    // Recorded before the folder moves: should the program end before the library file names the games
+    // at their new place, the next start finishes the rename from this record. A rename that cannot be
+    // recorded does not happen.
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set(kRenaming, QVariantMap{{QStringLiteral("from"), folder}, {QStringLiteral("to"), renamed}});
+    if (defaults.lastWriteFailed()) {
+        defaults.remove(kRenaming);
+        Log::system(QStringLiteral("Quelm: could not rename the folder: the settings file could not be written"));
+        return;
+    }
     const FileResult result = mover().renameNoReplace(folder, renamed);
     if (!result) {
+        defaults.remove(kRenaming);
         Log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
         return;
     }
+    followRename(library, folder, renamed);
+}
+
+void FolderOrganizer::finishInterruptedRename(LibraryStore& library) {
+    UserDefaults& defaults = UserDefaults::standard();
+    const QVariant stored = defaults.object(kRenaming);
+    if (!stored.isValid()) return;
+    const QVariantMap record = stored.toMap();
+    const QString from = record.value(QStringLiteral("from")).toString();
+    const QString to = record.value(QStringLiteral("to")).toString();
+    // The folder never moved (it is still there under its legacy name; a rename either happens whole or
+    // not at all), or the record names nothing: there is nothing to finish.
+    if (from.isEmpty() || to.isEmpty() || Files::exists(from)) {
+        defaults.remove(kRenaming);
+        return;
+    }
+    // Neither place is there (the disk that holds it is not plugged in): a later start finishes it.
+    if (!Files::exists(to)) return;
+    Log::system(QStringLiteral("Quelm: finished the interrupted rename of %1 to %2").arg(from, to));
+    followRename(library, from, to);
+}
+
+void FolderOrganizer::followRename(LibraryStore& library, const QString& folder, const QString& renamed) {
+    // Every step gives the same result when taken again: a start that finds the rename recorded takes
+    // them all again.
     UserDefaults& defaults = UserDefaults::standard();
     defaults.set(QStringLiteral("quelmFolder"), renamed);
     rewriteLibraryPaths(library, folder, renamed);
@@ -1335,6 +1377,20 @@ void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
     services_.clearAppURLCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
     Q_EMIT legacyFolderRenamed();
+
+    // The record goes once the library file names the games at their new place.
+    const QVariantMap record{{QStringLiteral("from"), folder}, {QStringLiteral("to"), renamed}};
+    auto forget = [record] {
+        UserDefaults& d = UserDefaults::standard();
+        if (d.object(kRenaming).toMap() == record) d.remove(kRenaming);
+    };
+    QPointer<LibraryStore> lib(&library);
+    library.saveNow([lib, forget](bool written) {
+        if (written)
+            forget();
+        else if (lib)
+            lib->whenSaved(forget); // once a later write gets through
+    });
 }
 
 // =====================================================================================================

@@ -81,8 +81,8 @@ public:
     // app object); `done` runs on the main thread afterwards.
     void recoverInterruptedMoves(LibraryStore& library, std::function<void()> done = {});
 
-    // The start-up work of the library (LibraryStore::setStartupWork): the recovery of interrupted
-    // moves, then the legacy rename.
+    // The start-up work of the library (LibraryStore::setStartupWork): a legacy rename the program's end
+    // cut short is finished, then interrupted moves are recovered, then the legacy rename.
     void startUp(LibraryStore& library, std::function<void()> done);
 
     // At quit (main thread): nothing new starts; waits up to `finishSeconds` for the item under way to
@@ -100,7 +100,8 @@ public:
     void placeAdditionsOf(LibraryStore& library);
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
-    // path follow. Synchronous; stops silently while a game or an application inside the folder runs or
+    // path follow. The rename is recorded in the settings before the folder moves, until the library
+    // file names the games at their new place: a start that finds it finishes it. Synchronous; stops silently while a game or an application inside the folder runs or
     // the name is taken. Until the library has started (read, its running games taken back, its
     // start-up work done) and while the organiser's own work runs (the start-up recovery, a move, an
     // undo) the rename waits and happens as soon as both are over. Called by the window root each time
@@ -158,6 +159,12 @@ private:
     void renameWhenStarted();
     // The rename's own steps, without waiting for anything.
     void renameLegacyNow(LibraryStore& library);
+    // A rename recorded as under way when the program ended: finished when the folder moved, forgotten
+    // when it did not. At start, before anything else reads the folder.
+    void finishInterruptedRename(LibraryStore& library);
+    // What follows the folder's move: the settings, the library, the journal and the portable library
+    // name the new place; the record of the rename goes once the library file is written.
+    void followRename(LibraryStore& library, const QString& folder, const QString& renamed);
     SafeMover mover() const;
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
     // one of its sources. Main thread.

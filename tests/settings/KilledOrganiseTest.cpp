@@ -7,8 +7,12 @@
 // each direction (default 3). With QUELM_KILL_SEED set, the kills fall at random moves, each a random
 // moment (up to 30 ms) after its move began, from that seed; each child moves at most an equal share of
 // all the moves before its kill, so that the kills fall before the operation ends.
+//
+// The legacy rename of the Quelm folder, killed at several moments after the folder moved, likewise leaves
+// one game per file, each with its history.
 #include "OrganizerFixture.h"
 
+#include "library/LibraryCodec.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryWriter.h"
 #include "settings/FolderMoves.h"
@@ -22,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -260,3 +265,130 @@ TEST_F(KilledOrganiseTest, EveryGameStaysOnceAtAPlaceOnDiskWithItsPlayTime) {
         EXPECT_TRUE(places.first().startsWith(roms())) << places.first().toStdString();
     EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
 }
+
+// ---- The legacy rename cut short ---------------------------------------------------------------------------
+//
+// A Quelm folder still named "VuzedEza" holding 500 games (a hand-made library with play time and favourites,
+// the folder organised and watched), renamed at start; the program killed a given time after the folder
+// moved. The next start must leave one game per file, each at its file, with its history.
+
+namespace {
+
+constexpr int kRenameGames = 500;
+
+class KilledRenameTest : public HomeTest, public ::testing::WithParamInterface<int> {
+protected:
+    QString legacy() const { return home(QStringLiteral("VuzedEza")); }
+    QString renamed() const { return home(QStringLiteral("Quelm")); }
+
+    void makeLibrary() {
+        QList<GameEntry> games;
+        for (int i = 0; i < kRenameGames; ++i) {
+            const QString name = QStringLiteral("Game %1").arg(i, 3, 10, QLatin1Char('0'));
+            QString path;
+            if (i % 10 == 9) {
+                const QString folder = legacy() + QStringLiteral("/Games/PlayStation/") + name;
+                writeFile(folder + QStringLiteral("/") + name + QStringLiteral(".bin"), name.toUtf8());
+                path = writeFile(folder + QLatin1Char('/') + name + QStringLiteral(".cue"),
+                                 "FILE \"" + name.toUtf8() + ".bin\" BINARY\n");
+            } else {
+                path = writeFile(legacy() + QStringLiteral("/Games/PlayStation 2/") + name + QStringLiteral(".iso"),
+                                 name.toUtf8());
+            }
+            GameEntry game = GameEntry::make(name, i % 10 == 9 ? QStringLiteral("ps1") : QStringLiteral("ps2"), path);
+            game.playSeconds = 30.0 * (i + 1);
+            game.sessionCount = 1 + i % 4;
+            if (i % 3 == 0) game.favorite = true;
+            games << game;
+            history.insert(QFileInfo(path).fileName(), {30.0 * (i + 1), i % 3 == 0});
+        }
+        writeFile(libraryFilePath(), encodeGames(games).value());
+        UserDefaults::standard().set(QStringLiteral("romFolders"), QStringList{legacy() + QStringLiteral("/Games")});
+        UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    }
+
+    // Runs the child, which starts the program's library and organiser and is killed `afterMs` after the
+    // folder moved.
+    void runChild(int afterMs) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELM_RENAME_KILL_AFTER_MS"), QString::number(afterMs));
+        child.setProcessEnvironment(environment);
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--gtest_filter=KilledRenameChild.RunsUntilKilled")});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QIODevice::ReadOnly);
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
+    }
+
+    struct History {
+        double playSeconds = 0;
+        bool favorite = false;
+    };
+    QHash<QString, History> history; // by file name
+};
+
+} // namespace
+
+// The child: starts the library and its organiser (which renames the folder) and is killed where the parent
+// says, counted from the moment the folder has its new name.
+TEST(KilledRenameChild, RunsUntilKilled) {
+    if (!qEnvironmentVariableIsSet("QUELM_RENAME_KILL_AFTER_MS"))
+        GTEST_SKIP() << "run by the killed-rename tests as their child process";
+    const int afterMs = qEnvironmentVariableIntValue("QUELM_RENAME_KILL_AFTER_MS");
+    const QByteArray renamed = QFile::encodeName(Files::homeFolder() + QStringLiteral("/Quelm"));
+    std::thread([renamed, afterMs] {
+        struct stat st {};
+        while (::lstat(renamed.constData(), &st) != 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        ::kill(::getpid(), SIGKILL);
+    }).detach();
+    Started s;
+    ASSERT_TRUE(s.settle());
+    // The kill comes meanwhile, whatever the library and the organiser are doing.
+    waitUntil([] { return false; }, 30000);
+    FAIL() << "the folder was never renamed";
+}
+
+TEST_P(KilledRenameTest, TheNextStartKeepsOneGamePerFileWithItsHistory) {
+    makeLibrary();
+    runChild(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(Files::exists(legacy()));
+    ASSERT_TRUE(Files::isDirectory(renamed()));
+
+    // The settings as the child left them, read anew from the file.
+    UserDefaults written(QString::fromLatin1(UserDefaults::kIdentifier));
+    ScopedService<UserDefaults> writtenInPlace{written};
+    Started s;
+    ASSERT_TRUE(s.settle());
+    const QList<GameEntry>& games = s.store->games();
+    EXPECT_EQ(games.size(), kRenameGames);
+    QSet<QString> named;
+    for (const GameEntry& game : games) {
+        const QString path = game.path.toString();
+        EXPECT_TRUE(Files::exists(path)) << game.title.toString().toStdString() << " names " << path.toStdString();
+        EXPECT_TRUE(Files::isInside(path, renamed())) << path.toStdString();
+        EXPECT_FALSE(named.contains(path)) << path.toStdString() << " is named twice";
+        named.insert(path);
+        const History kept = history.value(QFileInfo(path).fileName(), History{-1, false});
+        EXPECT_EQ(game.playSeconds.value_or(0), kept.playSeconds) << path.toStdString();
+        EXPECT_EQ(game.favorite.value_or(false), kept.favorite) << path.toStdString();
+    }
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("quelmFolder")), renamed());
+    EXPECT_EQ(s.store->romFolders(), QStringList{renamed() + QStringLiteral("/Games")});
+
+    // The library file and the portable copy say the same.
+    ASSERT_TRUE(s.store->flush());
+    EXPECT_EQ(LibraryFile(s.store->writer().path()).load().games.size(), kRenameGames);
+    const auto portable = decodeGames(readFile(renamed() + QStringLiteral("/Quelm Library.json")));
+    ASSERT_TRUE(portable.has_value());
+    EXPECT_EQ(portable->size(), kRenameGames);
+    for (const GameEntry& game : *portable)
+        EXPECT_FALSE(game.path.startsWith(QLatin1Char('/'))) << game.path.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheFolderMoved, KilledRenameTest, ::testing::Values(50, 150, 300, 450),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
