@@ -10,6 +10,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
+#include "platform/AppWindows.h"
 #include "platform/Background.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -85,10 +86,30 @@ void GuideCapsule::gameLaunched(const RunningApp& app) {
     });
 }
 
+bool GuideCapsule::guideOpenedOver(const RunningApp& app) const {
+    const std::optional<GuideSession>& session = guide_.session();
+    return session && session->app && session->app->processIdentifier() == app->processIdentifier();
+}
+
+bool GuideCapsule::gameInFront() const { return !guide_.panelVisible() && !AppWindows::shared().isActive(); }
+
 void GuideCapsule::showLaunchHint(const RunningApp& app) {
+    offerLaunchHint(app, int((kHeldHintLimit - kLaunchHintDelay) / kHeldHintPoll));
+}
+
+void GuideCapsule::offerLaunchHint(const RunningApp& app, int waits) {
     if (!app || app->isTerminated()) return;
     if (guide_.launchQuestionPID() == app->processIdentifier()) {
         heldLaunchHint_ = app;
+        return;
+    }
+    if (guideOpenedOver(app)) return;
+    QPointer<GuideCapsule> self(this);
+    if (!gameInFront()) {
+        if (waits > 0)
+            Scheduler::shared().after(kHeldHintPoll, [self, app, waits] {
+                if (self) self->offerLaunchHint(app, waits - 1);
+            });
         return;
     }
     GuideHUD hint;
@@ -96,7 +117,6 @@ void GuideCapsule::showLaunchHint(const RunningApp& app) {
     hint.combo = true;
     showHUD(hint, app->processIdentifier());
     const int token = hudToken_;
-    QPointer<GuideCapsule> self(this);
     Scheduler::shared().after(5.0, [self, token] {
         if (self) self->expireToast(token);
     });
@@ -109,6 +129,7 @@ void GuideCapsule::showLaunchHint(const RunningApp& app) {
 void GuideCapsule::showShareHint(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
     if (guide_.launchQuestionPID() == app->processIdentifier()) return; // its question's capsule stays
+    if (guideOpenedOver(app) || !gameInFront()) return;
     showPlainCapsule(localized(QStringLiteral("Share button: take a screenshot")), QStringLiteral("camera.fill"), 4.0,
                      app->processIdentifier());
 }

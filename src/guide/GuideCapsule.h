@@ -46,6 +46,10 @@ class GuideCapsule : public QObject {
     Q_OBJECT
 public:
     static constexpr double kLaunchHintDelay = 3.0;
+    // A launch hint due while the program itself is in front (the game's window has not taken the
+    // screen yet) waits for the game, looking again this often, up to this long after the launch.
+    static constexpr double kHeldHintPoll = 0.5;
+    static constexpr double kHeldHintLimit = 30.0;
     static constexpr double kHintShown = 9.0;
     static constexpr double kHintFadeIn = 0.3;
     static constexpr double kHintFadeOut = 0.25;
@@ -77,8 +81,11 @@ public:
 
     // A game was launched in `app`: its hints come a moment later.
     void gameLaunched(const RunningApp& app);
-    // The launch hints over a game whose emulator asks a question wait until it is answered (the
-    // question's own capsule stays meanwhile).
+    // The launch hints show only over the game itself: never while the guide is in front (nor once it
+    // has been opened over the game: the player found it) or the program's own window is. A launch hint
+    // due while the program is in front waits for the game to come forward (up to kHeldHintLimit after
+    // the launch); a Share hint due then is left out. Over a game whose emulator asks a question they
+    // wait until it is answered (the question's own capsule stays meanwhile).
     void showLaunchHint(const RunningApp& app);
     void showShareHint(const RunningApp& app);
     // The question of `pid`'s emulator was answered: a launch hint held back is shown now.
@@ -116,6 +123,12 @@ Q_SIGNALS:
 
 private:
     void setHudVisible(bool visible);
+    // The launch hint, looked at again `waits` more times while the program is in front.
+    void offerLaunchHint(const RunningApp& app, int waits);
+    // Whether the guide has been opened over the game in `app`, and whether the game is what the player
+    // sees now (neither the guide nor the program's own window in front).
+    bool guideOpenedOver(const RunningApp& app) const;
+    bool gameInFront() const;
     void setHintPhase(HintPhase phase);
 
     GuideContext& guide_;

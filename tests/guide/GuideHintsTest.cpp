@@ -41,6 +41,76 @@ TEST_F(GuideHintsTest, LaunchToastsComeAtThreeAndEightPointFourSeconds) {
     EXPECT_FALSE(guide.capsule().hudVisible());
 }
 
+// The launch hints show over the game only: with the guide opened 0.3 to 1.5 s after the game took the
+// screen, they never stand over its panel (its menu or its Game info page), nor over the game once the
+// guide has been opened over it, nor over the program after "Back to Quelm".
+TEST_F(GuideHintsTest, TheLaunchHintsNeverShowOverTheGuideOrTheProgram) {
+    enum class Then { stay, info, resume, backToQuelm };
+    const struct {
+        const char* name;
+        double chordAt; // seconds after the game took the screen
+        Then then; // a second later
+    } cases[] = {
+        {"guide at 0.3 s", 0.3, Then::stay},
+        {"guide at 0.5 s", 0.5, Then::stay},
+        {"guide at 1.0 s, Game info", 1.0, Then::info},
+        {"guide at 1.5 s", 1.5, Then::stay},
+        {"guide at 0.5 s, resumed", 0.5, Then::resume},
+        {"guide at 0.5 s, back to Quelm", 0.5, Then::backToQuelm},
+        {"guide at 1.5 s, back to Quelm", 1.5, Then::backToQuelm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunningGame game = playPCSX2(QString::fromLatin1(c.name));
+        clock.scheduler.advance(c.chordAt);
+        chord();
+        ASSERT_TRUE(panelShown());
+        clock.scheduler.advance(1.0);
+        switch (c.then) {
+        case Then::stay: break;
+        case Then::info: guide.activate(GuideItem::info); break;
+        case Then::resume: guide.handlePad(PadEvent::back); break;
+        case Then::backToQuelm: guide.activate(GuideItem::library); break;
+        }
+        QStringList shown;
+        for (int step = 0; step < 400; ++step) { // 20 s
+            clock.scheduler.advance(0.05);
+            if (!guide.capsule().hudVisible()) continue;
+            shown << guide.capsule().hud().text;
+            EXPECT_FALSE(panelShown()) << "over the guide: " << hudText().toStdString();
+            EXPECT_FALSE(appWindows.active) << "over the program: " << hudText().toStdString();
+        }
+        EXPECT_EQ(shown, QStringList()) << "the guide was opened over the game: its hints are over";
+        guide.hideMenu();
+        apps.end(game.app);
+        clock.scheduler.advance(1);
+    }
+}
+
+// A launch hint due while the program itself is still in front (the game's window not up yet) waits
+// for the game to come forward, then shows for its 5 s and the Share hint follows.
+TEST_F(GuideHintsTest, ALaunchHintDueWhileTheProgramIsInFrontWaitsForTheGame) {
+    const RunningGame ico = playPCSX2();
+    appWindows.active = true;
+    clock.scheduler.advance(4.9);
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    appWindows.active = false; // the game's window takes the screen
+    clock.scheduler.advance(0.5);
+    EXPECT_EQ(hudText(), QStringLiteral("Hold View, press Menu: Quelm menu"));
+    clock.scheduler.advance(5.4);
+    EXPECT_EQ(hudText(), QStringLiteral("Share button: take a screenshot"));
+    // The Share hint is left out when the program is in front at its moment.
+    const RunningGame second = playPCSX2(QStringLiteral("Second"));
+    clock.scheduler.advance(3.0);
+    EXPECT_EQ(hudText(), QStringLiteral("Hold View, press Menu: Quelm menu"));
+    appWindows.active = true;
+    clock.scheduler.advance(10);
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_EQ(guide.capsule().hudToken(), 3) << "two hints of the first game, one of the second";
+    Q_UNUSED(ico);
+    Q_UNUSED(second);
+}
+
 TEST_F(GuideHintsTest, AGameThatEndsWithinThreeSecondsGetsNoToast) {
     const RunningGame ico = playPCSX2();
     guide.gameLaunched(ico.app, ico.game.id);

@@ -31,6 +31,7 @@ public:
     void open(const QRectF& screen, bool takeFocus) override {
         opens.append({screen, takeFocus});
         visible = true;
+        if (takeFocus && programActive) *programActive = true; // the panel is the program's window
     }
     void orderFront() override { ++fronts; }
     void orderOut() override { visible = false; }
@@ -46,6 +47,7 @@ public:
     QRectF pictureArea;
     int fronts = 0;
     bool visible = false;
+    bool* programActive = nullptr; // the program's activity, which the panel takes with the keyboard
 };
 
 // A game the library runs: its entry and its application, whose window fills the screen.
@@ -67,6 +69,7 @@ protected:
         };
         guide.setPanelFactory([this](GuideOverlay&) {
             auto made = std::make_unique<FakeGuidePanel>();
+            made->programActive = &appWindows.active;
             panel = made.get();
             return made;
         });
@@ -101,6 +104,7 @@ protected:
         windows.addWindow(std::int32_t(app->processIdentifier()), QRectF(0, 0, 1920, 1080));
         apps.frontmost = app;
         windows.activateFromOutside(std::int32_t(app->processIdentifier()));
+        appWindows.active = false; // the game in front, not the program
         library->sessions().startSession(game.id, app);
         return {game, app};
     }
