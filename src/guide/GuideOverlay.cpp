@@ -65,7 +65,13 @@ GuideOverlay::GuideOverlay(QObject* parent)
       states_(std::make_unique<GuideStates>(*this, *pausing_)),
       screenshots_(std::make_unique<GuideScreenshots>(*this, *pausing_)),
       quitting_(std::make_unique<GuideQuit>(*this, *pausing_, *states_)),
-      placement_(std::make_unique<GuidePlacement>(*this)) {}
+      placement_(std::make_unique<GuidePlacement>(*this)) {
+    // A question the game asks while the guide quits it is the quit's own: the placement leaves it be.
+    connect(quitting_.get(), &GuideQuit::quitStartedChanged, this, [this] {
+        if (quitting_->quitStarted() && session_ && session_->app)
+            placement_->gameClosing(session_->app->processIdentifier(), true);
+    });
+}
 
 GuideOverlay::~GuideOverlay() {
     // The placement's background steps stop first; the paused game is resumed as its part goes.

@@ -99,6 +99,9 @@ bool handLaunchQuestion(const Placement& p) {
     if (!windowSystemConnected()) return false;
     EmulatorMenus::noteWindowsBeforeFullScreen(p.pid, *p.known);
     if (!EmulatorMenus::launchQuestionShowing(p.pid, *p.known)) return false;
+    // The guide's quit presses the confirm button of its game's closing question, or hands it over, itself.
+    const std::int32_t quitting = p.pid;
+    if (p.ask<bool>([quitting](GuidePlacement& g) { return g.quitByGuide(quitting); }, false)) return false;
     // Its window, as the window list shows it (the accessibility interface names no window). One that
     // names no owner becomes the game window's modal window: the window manager keeps it above the game,
     // and when the emulator brings its game forward the keyboard stays with the question.
@@ -224,14 +227,27 @@ double waitForFirstWindow(const Placement& p) {
 
 // A fresh launch whose window needs no placing (it made itself full screen): its questions and errors
 // are still watched, from its start until a while after its first window.
+void watchCloses(const Placement& p, bool on) {
+    const qint64 pid = p.pid;
+    onMain(p.guide, [pid, on](GuidePlacement& g) {
+        if (on)
+            g.watchCloseRequests(pid);
+        else
+            g.stopWatchingCloseRequests(pid);
+    });
+}
+
 void questionWorker(const Placement& p) {
     const double firstWindow = waitForFirstWindow(p);
+    watchCloses(p, true);
     watchForQuestions(p, firstWindow + GuidePlacement::kQuestionWatch);
+    watchCloses(p, false);
 }
 
 void placementWorker(const Placement& p) {
     // The first window.
     const double firstWindow = waitForFirstWindow(p);
+    watchCloses(p, true);
     // Three looks.
     bool worked = false;
     const double delays[] = {0, 5, 8};
@@ -257,6 +273,7 @@ void placementWorker(const Placement& p) {
     }
     // A question or an error the emulator shows a little later is still handed to the user.
     watchForQuestions(p, firstWindow + GuidePlacement::kQuestionWatch);
+    watchCloses(p, false);
     const RunningApp app = p.app;
     onMain(p.guide, [app, worked](GuidePlacement& g) {
         if (app->isTerminated() && !worked && g.placingApp &&
@@ -277,7 +294,10 @@ GuidePlacement::GuidePlacement(GuideContext& guide)
         connect(app, &QCoreApplication::aboutToQuit, this, [gone = gone_] { gone->store(true); });
 }
 
-GuidePlacement::~GuidePlacement() { gone_->store(true); }
+GuidePlacement::~GuidePlacement() {
+    gone_->store(true);
+    for (const int token : std::as_const(closeWatches_)) WindowSystem::shared().removeCloseRequestObserver(token);
+}
 
 void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) {
     if (!app || app->processIdentifier() <= 0 || app->processIdentifier() > std::numeric_limits<std::int32_t>::max())
@@ -323,9 +343,11 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
         if (running && running->processIdentifier() == pid) app = running;
     if (app) RunningApplications::shared().activate(app);
     if (!again) {
+        launchQuestionAbout_ = closing_.contains(pid) ? QuestionAbout::quitting : QuestionAbout::starting;
         // Its emulator's report that it could not load the game, before the game showed: the start ends
         // once the report is answered.
-        launchFailureReported_ = app && Emulators::isFailureReport(app, title) && !showsGame(app);
+        launchFailureReported_ = launchQuestionAbout_ == QuestionAbout::starting && app &&
+                                 Emulators::isFailureReport(app, title) && !showsGame(app);
         // The time the question waits for its answer is no play time.
         if (LibraryStore* library = guide_.library(); library && app) library->sessions().holdPlayTime(app, true);
     }
@@ -339,18 +361,56 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
         windows.raise(*question);
         windows.focus(*question);
     }
+    showQuestionCapsule(pid);
+}
+
+QString GuidePlacement::questionText(QuestionAbout about, const QString& name) {
+    return format(localized(about == QuestionAbout::quitting ? QStringLiteral("Answer %@'s question to finish quitting")
+                                                             : QStringLiteral("Answer %@'s question to start the game")),
+                  name);
+}
+
+void GuidePlacement::showQuestionCapsule(qint64 pid) {
     GuideHUD capsule;
-    capsule.text = format(localized(QStringLiteral("Answer %@'s question to start the game")), name);
+    capsule.text = questionText(launchQuestionAbout_, launchQuestionName_);
     capsule.icon = QStringLiteral("questionmark.circle.fill");
     capsule.busy = true;
-    capsule.detail = localized(QStringLiteral("B: cancel the launch"));
+    // B calls off a launch only: a game being closed has no launch to cancel.
+    if (launchQuestionAbout_ == QuestionAbout::starting) capsule.detail = localized(QStringLiteral("B: cancel the launch"));
     guide_.capsule().showHUD(capsule, pid);
+}
+
+void GuidePlacement::gameClosing(qint64 pid, bool byGuide) {
+    closing_.insert(pid, closing_.value(pid, false) || byGuide);
+    if (launchQuestionPID_ != pid || launchQuestionAbout_ == QuestionAbout::quitting) return;
+    // A question handed over as the game's start-up question is, from now on, the question to quit.
+    launchQuestionAbout_ = QuestionAbout::quitting;
+    launchFailureReported_ = false;
+    if (!byGuide) showQuestionCapsule(pid); // the guide's quit shows its own capsule
+}
+
+void GuidePlacement::watchCloseRequests(qint64 pid) {
+    if (closeWatches_.contains(pid) || pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return;
+    QPointer<GuidePlacement> self(this);
+    const std::optional<int> token =
+        WindowSystem::shared().addCloseRequestObserver(static_cast<std::int32_t>(pid), [self, pid] {
+            if (self) self->gameClosing(pid, false);
+        });
+    if (token) closeWatches_.insert(pid, *token);
+}
+
+void GuidePlacement::stopWatchingCloseRequests(qint64 pid) {
+    if (const auto it = closeWatches_.constFind(pid); it != closeWatches_.constEnd()) {
+        WindowSystem::shared().removeCloseRequestObserver(*it);
+        closeWatches_.erase(it);
+    }
 }
 
 void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
     if (launchQuestionPID_ != pid) return;
     launchQuestionPID_.reset();
     launchQuestionWindow_.reset();
+    launchQuestionAbout_ = QuestionAbout::starting;
     const bool failed = std::exchange(launchFailureReported_, false);
     guide_.capsule().hideHUD();
     LibraryStore* library = guide_.library();
@@ -438,13 +498,16 @@ bool GuidePlacement::cancelLaunch() {
     LibraryStore* library = guide_.library();
     if (!library) return false;
     const std::optional<LibraryLaunch::Launching> launching = library->launches().launching();
-    if (!curtainVisible() && !launching && !launchQuestionPID_) return false; // B keeps its other meanings
+    // A question asked while the game is being closed is no launch to call off.
+    const bool startQuestion = launchQuestionPID_ && launchQuestionAbout_ == QuestionAbout::starting;
+    if (!curtainVisible() && !launching && !startQuestion) return false; // B keeps its other meanings
 
     RunningApp target = placingApp;
     if (!target && launching) target = library->sessions().isRunning(launching->gameID);
     // Through the library, so that an application that comes up after this is ended, not played.
     library->launches().cancelLaunch();
     launchQuestionPID_.reset();
+    launchQuestionAbout_ = QuestionAbout::starting;
     placingApp.reset(); // the placement stops at its next look, a question watch at its next poll
     hideCurtain();
     guide_.capsule().hideHUD();

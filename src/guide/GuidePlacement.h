@@ -4,6 +4,7 @@
 
 #include "platform/RunningApplications.h"
 
+#include <QHash>
 #include <QObject>
 #include <QRectF>
 #include <atomic>
@@ -74,6 +75,19 @@ public:
     std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
     // Its emulator's name, as the question's capsule says it; empty when no question is handed over.
     QString launchQuestionName() const { return launchQuestionPID_ ? launchQuestionName_ : QString(); }
+    // What the question handed over is about: starting the game, or ending it (asked while its window
+    // was being closed, or while the guide quits it). Its capsule and Big Picture say so, and B cancels
+    // only a launch.
+    enum class QuestionAbout { starting, quitting };
+    QuestionAbout launchQuestionAbout() const { return launchQuestionAbout_; }
+    // What the capsule of a question about `about` says, filled with the emulator's `name`.
+    static QString questionText(QuestionAbout about, const QString& name);
+    // The game in `pid` is being ended: a close of its window was asked, or the guide quits it
+    // (`byGuide`: the quit then answers or hands over the questions itself). A question it asks from now
+    // on is a question to quit.
+    void gameClosing(qint64 pid, bool byGuide);
+    // Whether the game in `pid` is being ended by the guide's quit.
+    bool quitByGuide(qint64 pid) const { return closing_.value(pid, false); }
 
     // Puts the game's window on the program's screen (with several screens) and in full screen, under
     // the curtain when asked; returns at once, the work goes on in the background.
@@ -88,6 +102,10 @@ public:
     void showLaunchQuestion(qint64 pid, const QString& name, std::optional<std::uint32_t> window = std::nullopt,
                             const QString& title = QString());
     void endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app);
+    // While the placement watches a launched game for questions, the requests to close its windows are
+    // watched too (a question asked then is about quitting).
+    void watchCloseRequests(qint64 pid);
+    void stopWatchingCloseRequests(qint64 pid);
 
     // The curtain: its window (made at its first showing), whether it is up, and its token.
     GuideCurtain* curtain() const { return curtain_.get(); }
@@ -106,12 +124,17 @@ public:
 
 private:
     void stopLaunchingApp(const RunningApp& app);
+    void showQuestionCapsule(qint64 pid);
 
     GuideContext& guide_;
     std::optional<qint64> launchQuestionPID_;
     QString launchQuestionName_;
     std::optional<std::uint32_t> launchQuestionWindow_;
     bool launchFailureReported_ = false; // the question is the emulator's report of a game it cannot load
+    QuestionAbout launchQuestionAbout_ = QuestionAbout::starting;
+    // The games being ended, by process: true when by the guide's quit.
+    QHash<qint64, bool> closing_;
+    QHash<qint64, int> closeWatches_; // the close-request observers, by process
     int curtainToken_ = 0;
     GuideCurtainFactory curtainFactory_;
     std::unique_ptr<GuideCurtain> curtain_;

@@ -117,6 +117,9 @@ TEST_F(QuitQuestionTest, WhileTheEmulatorAsksItsQuestionTheHintsSayToAnswerItWit
     guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
     EXPECT_GT(notices, 0) << "the hints are drawn again";
     EXPECT_EQ(first(), (BPHint{QStringLiteral("⧉ ≡"), QStringLiteral("Answer PCSX2's question to start the game")}));
+    // Asked while the game is being closed, it is the question to quit.
+    guide.placement().gameClosing(game.pid(), false);
+    EXPECT_EQ(first(), (BPHint{QStringLiteral("⧉ ≡"), QStringLiteral("Answer PCSX2's question to finish quitting")}));
     guide.placement().endLaunchQuestion(game.pid(), std::nullopt, game.app);
     EXPECT_NE(first().button, QStringLiteral("⧉ ≡"));
 }

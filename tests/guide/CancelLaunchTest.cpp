@@ -112,6 +112,67 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheHotKeyBringsTheQuestionBackAndPausesN
     EXPECT_TRUE(panelShown());
 }
 
+// A question the emulator asks while its game is being closed is a question to quit: its capsule says
+// so, offers no "B: cancel the launch", and B then cancels nothing. Closed from its window's close
+// button while it runs, while the guide is open over it, or after the question was handed over as a
+// start-up question.
+TEST_F(CancelLaunchTest, AQuestionAskedWhileTheGameIsClosedIsAQuestionToQuit) {
+    enum class Close { never, beforeTheQuestion, underTheGuide, afterTheQuestion };
+    const struct {
+        const char* name;
+        Close close;
+    } cases[] = {
+        {"a start-up question", Close::never},
+        {"the window closed while the game runs", Close::beforeTheQuestion},
+        {"the window closed under the guide", Close::underTheGuide},
+        {"the window closed while a start-up question shows", Close::afterTheQuestion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunningGame game = play(QString::fromLatin1(c.name), QStringLiteral("org.DolphinEmu.dolphin-emu"),
+                                      QStringLiteral("Dolphin"), QStringLiteral("gc"));
+        const std::int32_t pid = std::int32_t(game.pid());
+        // The placement watches the game's windows from its first one on.
+        guide.placement().watchCloseRequests(pid);
+        if (c.close == Close::underTheGuide) {
+            chord();
+            ASSERT_TRUE(panelShown());
+        }
+        if (c.close == Close::beforeTheQuestion || c.close == Close::underTheGuide) windows.requestClose(pid);
+        clock.scheduler.advance(0.5); // a game paused under the guide runs again to close
+        guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("Dolphin"));
+        if (c.close == Close::afterTheQuestion) windows.requestClose(pid);
+
+        const bool quitting = c.close != Close::never;
+        EXPECT_EQ(guide.placement().launchQuestionAbout(), quitting ? GuidePlacement::QuestionAbout::quitting
+                                                                    : GuidePlacement::QuestionAbout::starting);
+        ASSERT_TRUE(guide.capsule().hudVisible());
+        EXPECT_EQ(guide.capsule().hud().text, quitting ? QStringLiteral("Answer Dolphin's question to finish quitting")
+                                                       : QStringLiteral("Answer Dolphin's question to start the game"));
+        EXPECT_EQ(guide.capsule().hud().detail,
+                  quitting ? std::nullopt : std::optional<QString>(QStringLiteral("B: cancel the launch")));
+        EXPECT_EQ(guide.placement().cancelLaunch(), !quitting) << "B cancels a launch only";
+        settleBackground();
+        EXPECT_EQ(apps.terminated.contains(game.app), !quitting);
+
+        guide.placement().endLaunchQuestion(game.pid(), std::nullopt, game.app);
+        guide.placement().stopWatchingCloseRequests(pid);
+        EXPECT_TRUE(windows.closeObservers.empty() || c.close == Close::underTheGuide);
+        guide.hideMenu();
+        apps.end(game.app);
+        run(0.5);
+    }
+}
+
+// While the guide quits a game, the question its emulator asks is the quit's to answer or hand over:
+// the placement's watch leaves it be.
+TEST_F(CancelLaunchTest, TheGuidesQuitKeepsItsGamesQuestionToItself) {
+    const RunningGame game = playPCSX2();
+    EXPECT_FALSE(guide.placement().quitByGuide(game.pid()));
+    guide.quitting().quitGame(game.game.id);
+    EXPECT_TRUE(guide.placement().quitByGuide(game.pid()));
+}
+
 TEST_F(CancelLaunchTest, ARunningRPCS3IsKilledAtOnceAndOpenEmuHasItsWindowsClosedFirst) {
     const RunningGame rpcs3 = play(QStringLiteral("Demon's Souls"), QStringLiteral("net.rpcs3.rpcs3"),
                                    QStringLiteral("RPCS3"), QStringLiteral("ps3"));
