@@ -745,6 +745,11 @@ QStringList GuideMenuView::hintTexts() const { return hintTexts_; }
 
 void GuideMenuView::paintEvent(QPaintEvent*) {
     drawnPage_ = guide_.page();
+    // The page is on the screen once this drawing (the page's own widgets' included) has ended.
+    if (!presses_.shown())
+        postTo(this, [this] {
+            if (drawnPage_ == guide_.page()) presses_.pageShown(quelm::now());
+        });
     if (!guide_.hasSession()) return;
     QPainter p(this);
     const QRectF side(rect());
@@ -770,16 +775,21 @@ void GuideMenuView::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     // A press acts only on the page the player sees: one made while a new page was still being put on
-    // the screen (the keys wait in the queue meanwhile) is dropped, and so is a held key's repeat once
-    // its press has changed the page.
+    // the screen (the keys wait in the queue meanwhile, and a page's drawing can take a while) or before
+    // the player could see it is dropped, and so is a held key's repeat once its press has changed the page.
     const GuidePage page = guide_.page();
+    // The event's own time (the window system's); a made-up event without one counts as made now.
+    const qint64 pressedAt = event->timestamp() != 0 ? qint64(event->timestamp())
+                                                     : qint64(std::llround(quelm::now().secondsSinceReference * 1000));
     if (event->isAutoRepeat() && pressedOn_ != page) return;
-    if (drawnPage_ != page) {
+    if (drawnPage_ != page || !presses_.acts(pressedAt)) {
         pressedOn_.reset(); // nor do its repeats act
         return;
     }
     if (!event->isAutoRepeat()) pressedOn_ = page;
+    const Date handled = quelm::now();
     guide_.handlePad(*pad);
+    if (guide_.page() != page) presses_.pageTurned(pressedAt, handled);
 }
 
 void GuideMenuView::showEvent(QShowEvent*) { startTimers(); }

@@ -13,6 +13,7 @@
 // Its clock and its statistics run only while it is shown.
 
 #include "guide/GuideLayout.h"
+#include "guide/GuidePagePresses.h"
 #include "guide/views/EasedValue.h"
 #include "platform/Scheduler.h"
 
@@ -200,6 +201,7 @@ private:
     Scheduler::TimerId statsTimer_ = 0;
     GuidePage drawnPage_ = GuidePage::menu; // the page on the screen, as last drawn
     std::optional<GuidePage> pressedOn_; // the page the key held now was pressed on and acted
+    GuidePagePresses presses_; // the presses made before a page a key turned to was seen act on nothing
 };
 
 } // namespace quelm

@@ -6,6 +6,7 @@
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuidePagePresses.h"
 #include "guide/GuidePause.h"
 #include "guide/GuideQuit.h"
 #include "guide/views/GuideHudView.h"
@@ -382,7 +383,8 @@ TEST_F(GuideMenuViewTest, OnlyArrowsReturnSpaceAndEscapeReachTheGuide) {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Space);
     EXPECT_EQ(guide.page(), GuidePage::info);
-    QApplication::processEvents(); // a key acts once its page is drawn
+    for (int i = 0; i < 2; ++i) QApplication::processEvents(); // a key acts once its page is drawn and seen
+    clock.scheduler.advance(GuidePagePresses::kGlance);
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(guide.page(), GuidePage::menu);
 }
@@ -404,8 +406,10 @@ TEST_F(GuideMenuViewTest, KeysActOnlyOnThePageThatShowsAndARestingPointerSelects
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     };
-    const auto press = [&](Qt::Key key, bool repeat = false) {
+    // `at`: the event's own time in milliseconds (the window system's); none: made now.
+    const auto press = [&](Qt::Key key, bool repeat = false, ulong at = 0) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        event.setTimestamp(at);
         QApplication::sendEvent(menu, &event);
     };
     settle();
@@ -423,6 +427,7 @@ TEST_F(GuideMenuViewTest, KeysActOnlyOnThePageThatShowsAndARestingPointerSelects
     press(Qt::Key_Escape);
     EXPECT_EQ(guide.page(), GuidePage::info);
     settle();
+    clock.scheduler.advance(GuidePagePresses::kGlance); // the page drawn and seen
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Escape);
@@ -453,9 +458,34 @@ TEST_F(GuideMenuViewTest, KeysActOnlyOnThePageThatShowsAndARestingPointerSelects
     press(Qt::Key_Return, true);
     settle();
     EXPECT_EQ(page->view()->model().settings(), before);
+    press(Qt::Key_Return); // drawn, not yet seen
+    EXPECT_EQ(page->view()->model().settings(), before);
+    clock.scheduler.advance(GuidePagePresses::kGlance);
     press(Qt::Key_Return);
     EXPECT_NE(page->view()->model().settings(), before);
     press(Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    settle();
+    clock.scheduler.advance(GuidePagePresses::kGlance);
+
+    // The settings page taking 0.3 s to draw: a second Return made 80 ms after the first, handled once
+    // the page is there, acts on nothing; one made after the page was on the screen and seen acts.
+    guide.setSelection(settingsRow);
+    settle();
+    // The events' times on the window system's clock, which here runs with the program's.
+    const ulong t = ulong(std::llround(quelm::now().secondsSinceReference * 1000));
+    press(Qt::Key_Return, false, t);
+    ASSERT_EQ(guide.page(), GuidePage::settings);
+    clock.scheduler.advance(0.3);
+    settle();
+    ASSERT_TRUE(page->view());
+    const GameSettings opened = page->view()->model().settings();
+    press(Qt::Key_Return, false, t + 80);
+    press(Qt::Key_Return, false, t + 350);
+    EXPECT_EQ(page->view()->model().settings(), opened);
+    press(Qt::Key_Return, false, t + 300 + 400);
+    EXPECT_NE(page->view()->model().settings(), opened);
+    press(Qt::Key_Escape, false, t + 1500);
     EXPECT_EQ(guide.page(), GuidePage::menu);
     // The pointer's own move onto a row still selects it.
     settle();

@@ -2,6 +2,7 @@
 
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuidePagePresses.h"
 #include "guide/views/OverGame.h"
 #include "ui/views/Theme.h"
 
@@ -80,10 +81,12 @@ TEST_F(GuidePanelWindowTest, ArrowsReturnAndEscapeGoToTheGuide) {
     guide.setSelection(4);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(guide.page(), GuidePage::info);
-    QApplication::processEvents(); // a key acts once its page is drawn
+    for (int i = 0; i < 2; ++i) QApplication::processEvents(); // a key acts once its page is drawn and seen
+    clock.scheduler.advance(GuidePagePresses::kGlance);
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(guide.page(), GuidePage::menu);
-    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) QApplication::processEvents();
+    clock.scheduler.advance(GuidePagePresses::kGlance);
     QTest::keyClick(menu, Qt::Key_Escape); // resumes
     clock.scheduler.advance(0.05 + 0.15);
     EXPECT_FALSE(window->isVisible());
