@@ -133,6 +133,7 @@ TEST_F(CancelLaunchTest, AQuestionAskedWhileTheGameIsClosedIsAQuestionToQuit) {
                                       QStringLiteral("Dolphin"), QStringLiteral("gc"));
         const std::int32_t pid = std::int32_t(game.pid());
         // The placement watches the game's windows from its first one on.
+        guide.placement().placingApp = game.app;
         guide.placement().watchCloseRequests(pid);
         if (c.close == Close::underTheGuide) {
             chord();

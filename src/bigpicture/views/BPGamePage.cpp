@@ -6,6 +6,7 @@
 #include "bigpicture/views/BPColors.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/GamePageViews.h"
+#include "library/views/ActivityChart.h"
 #include "bigpicture/views/PaintedRow.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
@@ -141,8 +142,8 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
 }
 
 // On a short screen the column has less height than its cards ask for: the controller's picture goes
-// first, then the numbered steps (the Controller tab shows them whole), so that the card's title and
-// the tick row stay whole; they come back when there is room for them.
+// first, then the numbered steps or the "set up" line (the Controller tab shows them whole), so that the
+// card's title and the tick row stay whole; they come back when there is room for them.
 class ControllerColumn final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -152,15 +153,21 @@ protected:
         QWidget::resizeEvent(event);
         if (!layout()) return;
         ControllerPicture* picture = findChild<ControllerPicture*>();
-        const QList<QWidget*> steps = findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.step"));
+        const QList<QWidget*> texts = textBlocks();
         if (picture) picture->setHidden(false);
-        for (QWidget* step : steps) step->setHidden(false);
+        for (QWidget* text : texts) text->setHidden(false);
         if (picture && needed(picture) > height()) picture->setHidden(true);
-        if (!steps.isEmpty() && needed() > height())
-            for (QWidget* step : steps) step->setHidden(true);
+        if (!texts.isEmpty() && needed() > height())
+            for (QWidget* text : texts) text->setHidden(true);
     }
 
 private:
+    QList<QWidget*> textBlocks() const {
+        QList<QWidget*> blocks = findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.step"));
+        blocks << findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.setUp"));
+        return blocks;
+    }
+
     // The height the column's cards ask for at its width (wrapped texts included); the picture at its
     // least height.
     int needed(const ControllerPicture* picture = nullptr) {
@@ -175,7 +182,7 @@ private:
 
 // The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
 // the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
-QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
+ControllerColumn* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
     auto* column = new ControllerColumn(parent);
     column->setObjectName(QStringLiteral("BPGamePage.controllerColumn"));
     auto* layout = new QVBoxLayout(column);
@@ -549,7 +556,7 @@ public:
         setObjectName(stats ? QStringLiteral("BPGamePage.statsTab") : QStringLiteral("BPGamePage.playBody"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(22);
+        column->setSpacing(kBannerSpacing);
         banner_ = new BPGameBanner(game, accent, model.library(), artwork, this);
         banner_->setFixedHeight(BPGamePage::kBannerHeight);
         column->addWidget(banner_);
@@ -568,8 +575,21 @@ public:
             rows_ = new PlayRows(model, game, this);
             content = rows_;
         }
-        row->addWidget(scrollOf(content, this), 1);
-        row->addWidget(controllerColumn(game, accent, !stats, this)); // its cards at its top
+        scroll_ = scrollOf(content, this);
+        if (stats) {
+            // The tiles' scroll view ends under a whole row of tiles (or the chart), the room under it left
+            // empty: a row is never shown cut at its bottom.
+            auto* held = new QVBoxLayout;
+            held->setSpacing(0);
+            held->addWidget(scroll_, 1);
+            held->addStretch(0);
+            row->addLayout(held, 1);
+            stats_->installEventFilter(this);
+        } else {
+            row->addWidget(scroll_, 1);
+        }
+        column_ = controllerColumn(game, accent, !stats, this); // its cards at its top
+        row->addWidget(column_);
         column->addLayout(row, 1);
     }
     void refresh(const QColor& accent) override {
@@ -578,15 +598,53 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        // A short screen gives the banner less height (its title then takes one line), so that the rows
-        // and the controller column under it keep their room and never run under it.
-        banner_->setFixedHeight(
-            std::clamp(int(height() * 0.45), BPGamePage::kSmallestBannerHeight, BPGamePage::kBannerHeight));
+        fitBanner();
         PageBody::resizeEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == stats_ && event->type() == QEvent::Resize) fitBanner();
+        return PageBody::eventFilter(watched, event);
     }
 
 private:
+    // A short screen gives the banner less height (its title then takes one line), so that the rows and
+    // the controller column under it keep their room and never run under it.
+    void fitBanner() {
+        const int banner =
+            std::clamp(int(height() * 0.45), BPGamePage::kSmallestBannerHeight, BPGamePage::kBannerHeight);
+        if (banner_->height() != banner || banner_->minimumHeight() != banner) banner_->setFixedHeight(banner);
+        snapStats(height() - kBannerSpacing - banner);
+    }
+    // Where the stats' content ends, in its scroll view: the whole of it, else under its lowest row of
+    // tiles (or its chart) that ends within `room`, as long as the chart can come into sight in that
+    // room; 0 when none does.
+    int wholeStatsEnd(int room) const {
+        const int top = stats_->geometry().top();
+        const QWidget* chart = stats_->chart();
+        const int whole = top + stats_->sizeHint().height() + top;
+        if (whole <= room) return whole;
+        QList<int> ends;
+        for (const BPStatsPage::TileText& tile : stats_->tileTexts()) ends << top + int(std::ceil(tile.box.bottom()));
+        if (chart) ends << top + chart->geometry().bottom() + 1;
+        int fits = 0;
+        for (const int end : ends)
+            if (end <= room) fits = std::max(fits, end);
+        if (chart && fits < chart->height() + 2 * top) return 0;
+        return fits;
+    }
+    // The stats' scroll view as high as the whole rows of tiles (then the chart) that fit in the room
+    // under the banner, the room under it left empty: a row is never shown cut at its bottom.
+    void snapStats(int room) {
+        if (!stats_) return;
+        const int end = wholeStatsEnd(room);
+        const int height = end > 0 && end < room ? end : QWIDGETSIZE_MAX;
+        if (scroll_->maximumHeight() != height) scroll_->setMaximumHeight(height);
+    }
+
+    static constexpr int kBannerSpacing = 22;
+    QScrollArea* scroll_;
     BPGameBanner* banner_;
+    ControllerColumn* column_;
     PlayRows* rows_ = nullptr;
     BPStatsPage* stats_ = nullptr;
 };

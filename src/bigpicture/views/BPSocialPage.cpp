@@ -11,6 +11,8 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -25,6 +27,8 @@ namespace {
 // The social column's side margin and the gap between its blocks.
 constexpr int kSocialSide = 8;
 constexpr int kSocialGap = 30;
+// The column's margin above the hero.
+constexpr int kSocialTop = 8;
 } // namespace
 
 BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork,
@@ -48,7 +52,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     // blocks. The feature cards' row takes the side margins and the gaps above and below it inside its own
     // frame instead: the focused card's ring and glow, drawn past the card, are cut at that frame's edges.
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setContentsMargins(0, kSocialTop, 0, 8);
     layout->setSpacing(0);
     auto inset = [layout](QWidget* block) {
         auto* sides = new QHBoxLayout;
@@ -58,7 +62,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     };
     auto* hero = new SocialHero(true, library, artwork, column);
     hero->setObjectName(QStringLiteral("hero"));
-    hero->setFixedHeight(300);
+    hero->setFixedHeight(kHeroHeight);
     hero_ = hero;
     inset(hero);
     features_ = new QWidget(column);
@@ -94,14 +98,34 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
 
 void BPSocialPage::resizeEvent(QResizeEvent*) {
     scroll_->setGeometry(rect());
+    fitHero();
     follow(false);
 }
 
 bool BPSocialPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == features_ && event->type() == QEvent::Resize) fitHero();
     if (watched == features_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         scrollAnimation_->state() != QAbstractAnimation::Running)
         follow(false);
     return QWidget::eventFilter(watched, event);
+}
+
+void BPSocialPage::showEvent(QShowEvent*) {
+    fitHero();
+    follow(false);
+}
+
+void BPSocialPage::fitHero() {
+    // Only while shown: a hidden page's room is not its own yet (and each height of the hero draws its
+    // strip of covers anew).
+    const int width = scroll_->viewport()->width();
+    if (!isVisible() || width <= 0) return;
+    QLayout* row = features_->layout();
+    const int features = row->hasHeightForWidth() ? row->totalHeightForWidth(width) : row->totalSizeHint().height();
+    const int room = scroll_->viewport()->height() - kSocialTop - features;
+    const int shortest = hero_->shortestHeight(width - 2 * (kRoom + kSocialSide));
+    const int height = std::max(shortest, std::min(room, kHeroHeight));
+    if (hero_->height() != height || hero_->minimumHeight() != height) hero_->setFixedHeight(height);
 }
 
 int BPSocialPage::targetScroll() const {

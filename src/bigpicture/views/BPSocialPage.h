@@ -15,6 +15,7 @@ class BigPictureModel;
 class DonationCard;
 class LibraryStore;
 class SocialFeatureCard;
+class SocialHero;
 class SupportersStore;
 
 // The social page: the hero, the four planned features, the donation card and the supporters' wall in
@@ -25,6 +26,8 @@ public:
     // The room the page keeps on its left and right, where a focused feature card's glow shows (up to 13
     // points past the card): the page is laid that far past the section's frame on both sides.
     static constexpr int kRoom = 16;
+    // The hero's height where the screen has room for it.
+    static constexpr int kHeroHeight = 300;
 
     BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork, SupportersStore* supporters,
                  QWidget* parent = nullptr);
@@ -38,15 +41,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The feature cards' row laid out anew (a new width, a language): the page follows the focus again.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow(bool animated);
+    // On a short screen the hero gives up height (down to what its texts need) so that the feature cards
+    // under it show whole with it.
+    void fitHero();
 
     BigPictureModel& model_;
     QScrollArea* scroll_;
-    QWidget* hero_;
+    SocialHero* hero_;
     QWidget* features_;
     QList<SocialFeatureCard*> cards_;
     DonationCard* donation_;

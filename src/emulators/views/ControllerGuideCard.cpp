@@ -86,13 +86,16 @@ QPushButton* makePillButton(const QString& text, const QString& symbol, bool pri
 QWidget* makeSetUpBox(const GameGuide& guide, int padding, double symbolPoints, const QFont& font, double radius,
                       QWidget* parent) {
     auto* box = new FilledBox(withAlpha(Palette::green(), 0.12), radius, std::nullopt, parent);
-    auto* layout = new QHBoxLayout(box);
+    auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(10);
-    layout->addWidget(makeSymbol(QStringLiteral("checkmark.seal.fill"), symbolPoints, Palette::green(), box));
+    // The seal beside the line, or above it where the card is too narrow for both and a long word.
+    auto* row = new WrappingRow(10, box);
+    row->box()->addWidget(makeSymbol(QStringLiteral("checkmark.seal.fill"), symbolPoints, Palette::green(), row), 0,
+                          Qt::AlignLeft | Qt::AlignVCenter);
     const QString text = format(localized(QStringLiteral("Your controller is set up in %@: just play.")), guide.name);
     box->setAccessibleName(text);
-    layout->addWidget(makeWrappingLabel(text, font, Palette::nearWhite(), box), 1);
+    row->box()->addWidget(makeWrappingLabel(text, font, Palette::nearWhite(), row), 1);
+    layout->addWidget(row);
     return box;
 }
 
@@ -164,7 +167,9 @@ void ControllerGuideCard::build() {
     column->addLayout(header);
 
     if (guide.configured) {
-        column->addWidget(makeSetUpBox(guide, m.boxPadding, m.boxSymbol, m.boxText, 16, content_));
+        QWidget* box = makeSetUpBox(guide, m.boxPadding, m.boxSymbol, m.boxText, 16, content_);
+        box->setObjectName(QStringLiteral("ControllerGuideCard.setUp"));
+        column->addWidget(box);
     } else {
         auto* steps = new QVBoxLayout;
         steps->setSpacing(m.stepSpacing);

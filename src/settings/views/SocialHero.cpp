@@ -23,6 +23,8 @@ namespace {
 constexpr double kBlurRadius = 9;
 constexpr double kStripOpacity = 0.75;
 constexpr double kCorner = 28;
+// The room around the padlock and the texts.
+constexpr double kHeroPadding = 30;
 constexpr double kTileCorner = 14;
 
 // The placeholders' colours: blue, green, amber and the system's purple, at 0.6.
@@ -182,6 +184,25 @@ void SocialHero::rebuildStrip() {
         });
 }
 
+SocialHero::Texts SocialHero::texts(double frameWidth) const {
+    Texts t;
+    t.spacing = large_ ? 16 : 12;
+    t.titleFont = Fonts::rounded(large_ ? 40 : 28, QFont::ExtraBold);
+    t.bodyFont = Fonts::style(large_ ? TextStyle::title3 : TextStyle::body);
+    t.title = localized(QStringLiteral("A Quelm community, funded by you"));
+    t.body = localized(QStringLiteral("Sharing, profiles and comments need servers. If donations can pay "
+                                      "for them, they'll open: every bit of support brings that day closer."));
+    t.width = std::max(10.0, frameWidth - 2 * kHeroPadding);
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+    t.titleBox = QFontMetricsF(t.titleFont).boundingRect(QRectF(0, 0, t.width, 10000), flags, t.title);
+    t.bodyWidth = std::min(t.width, large_ ? 800.0 : 620.0);
+    t.bodyBox = QFontMetricsF(t.bodyFont).boundingRect(QRectF(0, 0, t.bodyWidth, 10000), flags, t.body);
+    t.height = t.titleBox.height() + t.spacing + t.bodyBox.height();
+    return t;
+}
+
+int SocialHero::shortestHeight(int width) const { return int(std::ceil(texts(width).height + 2 * kHeroPadding)); }
+
 void SocialHero::rebuildOverlay() {
     const QSize size = this->size();
     const qreal dpr = devicePixelRatioF();
@@ -210,33 +231,40 @@ void SocialHero::rebuildOverlay() {
     p.fillRect(frame, shade);
 
     // The padlock, the title and the line, centred, padded 30.
-    const double spacing = large_ ? 16 : 12;
+    const Texts t = texts(frame.width());
+    const double spacing = t.spacing;
     const double circle = large_ ? 84 : 64;
-    const QFont titleFont = Fonts::rounded(large_ ? 40 : 28, QFont::ExtraBold);
-    const QFont bodyFont = Fonts::style(large_ ? TextStyle::title3 : TextStyle::body);
-    const QString title = localized(QStringLiteral("A Quelm community, funded by you"));
-    const QString body =
-        localized(QStringLiteral("Sharing, profiles and comments need servers. If donations can pay "
-                                 "for them, they'll open: every bit of support brings that day closer."));
-    const double room = std::max(10.0, frame.width() - 60);
+    const QFont& titleFont = t.titleFont;
+    const QFont& bodyFont = t.bodyFont;
+    const QString& title = t.title;
+    const QString& body = t.body;
+    const double width = t.width;
     const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
-    const QRectF titleBox = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, room, 10000), flags, title);
-    const double bodyWidth = std::min(room, large_ ? 800.0 : 620.0);
-    const QRectF bodyBox = QFontMetricsF(bodyFont).boundingRect(QRectF(0, 0, bodyWidth, 10000), flags, body);
-    const double total = circle + spacing + titleBox.height() + spacing + bodyBox.height();
+    const QRectF& titleBox = t.titleBox;
+    const double bodyWidth = t.bodyWidth;
+    const QRectF& bodyBox = t.bodyBox;
+    // A hero made shorter than its content (a short screen) draws the padlock smaller, down to half its
+    // size, then leaves it out: the texts stay whole inside the frame.
+    const double texts = t.height;
+    const double room = frame.height() - 2 * kHeroPadding - texts - spacing;
+    const double disc = std::min(circle, room);
+    const bool padlock = disc >= circle / 2;
+    const double total = texts + (padlock ? disc + spacing : 0);
     double y = (frame.height() - total) / 2;
-    const QRectF disc(frame.center().x() - circle / 2, y, circle, circle);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(0, 0, 0, 0.55f));
-    p.drawEllipse(disc);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1));
-    p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
-    drawSymbol(p, QStringLiteral("lock.fill"), disc, large_ ? 34 : 26, Palette::nearWhite());
-    y += circle + spacing;
+    if (padlock) {
+        const QRectF ring(frame.center().x() - disc / 2, y, disc, disc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.55f));
+        p.drawEllipse(ring);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 1));
+        p.drawEllipse(ring.adjusted(0.5, 0.5, -0.5, -0.5));
+        drawSymbol(p, QStringLiteral("lock.fill"), ring, (large_ ? 34 : 26) * disc / circle, Palette::nearWhite());
+        y += disc + spacing;
+    }
     p.setFont(titleFont);
     p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(frame.center().x() - room / 2, y, room, titleBox.height()), flags, title);
+    p.drawText(QRectF(frame.center().x() - width / 2, y, width, titleBox.height()), flags, title);
     y += titleBox.height() + spacing;
     p.setFont(bodyFont);
     p.setPen(Palette::grey());

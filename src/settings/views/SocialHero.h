@@ -5,9 +5,12 @@
 #include "platform/Date.h"
 #include "settings/SocialModel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QRectF>
+#include <QString>
 #include <QUuid>
 #include <QWidget>
 
@@ -38,6 +41,9 @@ public:
 
     // Draws the hero as it is at `when` into the widget's rectangle (what a frame does).
     void paintFrame(QPainter& painter, const Date& when);
+    // The least height that shows its texts whole at `width` (the padlock goes first when it is made
+    // shorter than it asks for).
+    int shortestHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +56,20 @@ private:
     void coversChanged();
     void rebuildStrip();
     void rebuildOverlay();
+    // The title and the line as the overlay lays them out in a frame `frameWidth` wide.
+    struct Texts {
+        double spacing = 0;
+        QFont titleFont;
+        QFont bodyFont;
+        QString title;
+        QString body;
+        double width = 0;
+        QRectF titleBox;
+        double bodyWidth = 0;
+        QRectF bodyBox;
+        double height = 0; // both with the space between them
+    };
+    Texts texts(double frameWidth) const;
     void requestCovers(bool load);
 
     bool large_;

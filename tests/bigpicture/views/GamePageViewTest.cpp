@@ -243,8 +243,10 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
                 EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << "section " << int(section);
                 expectScreenFits(*view, QStringLiteral("section %1, %2").arg(int(section)).arg(where));
             }
-            // A set-up by hand (PCSX2), and one with its tick row and a long title (Dolphin).
-            for (const int game : {1, 2}) {
+            // A set-up by hand (PCSX2), one with its tick row and a long title (Dolphin), and that one
+            // ticked as set up ("Your controller is set up in Dolphin: just play.").
+            for (const auto& [game, configured] : {std::pair{1, false}, std::pair{2, false}, std::pair{2, true}}) {
+                UserDefaults::standard().set(QStringLiteral("controllerConfigured.dolphin"), configured);
                 show(size);
                 view->model().mutableState().itemIndex[QStringLiteral("games:all")] = game;
                 view->model().notify();
