@@ -219,11 +219,15 @@ BENCHMARK(BM_BPGridWalkMemory10k)->Unit(benchmark::kMillisecond)->Iterations(1)-
 void BM_BPGamesSectionFirstShow10k(benchmark::State& state) {
     Library10k screen;
     const test::ScopedMotion motionOff(false);
+    // The backdrops the app object keeps for the run, handed to each Big Picture view it makes.
+    CoverBackdrops backdrops;
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<BigPictureView>(RootStores{
-            .appState = &screen.appState, .library = screen.library.get(), .controller = &screen.controller});
+        auto view = std::make_unique<BigPictureView>(RootStores{.appState = &screen.appState,
+                                                                .library = screen.library.get(),
+                                                                .controller = &screen.controller,
+                                                                .coverBackdrops = &backdrops});
         view->resize(1920, 1080);
         view->model().selectSection(BPSection::settings);
         QPainter warm(&image);
