@@ -91,22 +91,26 @@ bool waitIdle(const LibraryStore& store) {
     return true;
 }
 
-std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
-                                                     const std::function<QString(int)>& consoleOf) {
+std::unique_ptr<LibraryStore> storeWithGames(const QString& home, QList<GameEntry> games) {
     LibraryStore::Environment env;
     env.libraryPath = home + QStringLiteral("/library.json");
     env.applicationFolders = {home + QStringLiteral("/Applications")};
     QDir().mkpath(env.applicationFolders.first());
     auto library = std::make_unique<LibraryStore>(env);
     Background::waitUntilIdle();
+    library->setGames(std::move(games));
+    return library;
+}
+
+std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
+                                                     const std::function<QString(int)>& consoleOf) {
     QList<GameEntry> games;
     games.reserve(count);
     for (int i = 0; i < count; ++i)
         games.append(GameEntry::make(QStringLiteral("Game %1").arg((qint64(i) * 7919) % count),
                                      consoleOf ? consoleOf(i) : QStringLiteral("ps2"),
                                      QStringLiteral("/g/%1.iso").arg(i)));
-    library->setGames(games);
-    return library;
+    return storeWithGames(home, std::move(games));
 }
 
 } // namespace quelm::bench

@@ -30,6 +30,9 @@ void touch(const QString& path);
 QString romTree();
 // Runs the event loop until the store's background work (its loading, scans) is handed back.
 bool waitIdle(const LibraryStore& store);
+// A library store in the home folder `home` (its file and an empty Applications folder) holding `games`
+// (not saved).
+std::unique_ptr<LibraryStore> storeWithGames(const QString& home, QList<GameEntry> games);
 // A library store in the home folder `home` (its file and an empty Applications folder) holding `count`
 // games titled "Game N" in a shuffled order, on the console `consoleOf(i)` gives ("ps2" without it).
 std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,

@@ -180,11 +180,7 @@ FolderOrganizer::FolderOrganizer(QObject* parent)
     : QObject(parent) {}
 
 FolderOrganizer::~FolderOrganizer() {
-    {
-        QMutexLocker lock(&stepMutex_);
-        stopping_ = true;
-        stepDone_.wakeAll();
-    }
+    stopping_ = true;
     worker_.waitForDone();
 }
 
@@ -213,84 +209,63 @@ void FolderOrganizer::setReport(std::optional<QString> report, bool failure) {
     Q_EMIT reportChanged();
 }
 
-bool FolderOrganizer::onMain(const std::function<void()>& step) {
-    QMutexLocker lock(&stepMutex_);
-    if (stopping_) return false;
-    // The step is queued on this organiser, so it never runs once the organiser is gone (and while it
-    // is being destroyed the main thread runs no queued steps at all). `done` is guarded by stepMutex_.
-    auto done = std::make_shared<bool>(false);
-    postTo(this, [this, step, done] {
-        step();
-        QMutexLocker stepLock(&stepMutex_);
-        *done = true;
-        stepDone_.wakeAll();
-    });
-    while (!*done && !stopping_) stepDone_.wait(&stepMutex_);
-    return *done;
-}
-
-void FolderOrganizer::runOnWorker(std::function<void()> work, std::function<void()> then) {
+void FolderOrganizer::job(std::function<void()> work, std::function<void()> then) {
     ++pendingWork_;
-    // The job reaches into the organiser (its main-thread steps); the worker is joined before the
-    // organiser's members go, so it never outlives them.
+    // The job reaches only into the state its operation handed it and into the organiser's stop flags;
+    // the worker is joined before the organiser's members go, so it never outlives them.
     runInBackground(
         this, worker_,
         [this, work = std::move(work)] {
             if (!stopping_) work();
         },
         [this, then = std::move(then)] {
-            --pendingWork_;
-            if (pendingWork_ == 0 && !progress_ && renameWaiting_ && renameWaiting_->started()) {
-                LibraryStore* library = renameWaiting_.data();
-                renameWaiting_.clear();
-                renameLegacy(*library);
-            }
-            if (then) then();
+            endWork();
+            if (!stopping_ && then) then();
         });
 }
 
-bool FolderOrganizer::waitOnMain(const std::function<void(std::function<void(bool)> wake)>& armed) {
-    // 0: waiting, 1: woken with true, 2: woken with false. Shared with the wake-up call, which may come
-    // after the wait gave up (the organiser going).
-    auto outcome = std::make_shared<int>(0);
-    QPointer<FolderOrganizer> self(this);
-    auto wake = [self, outcome](bool ok) {
-        if (!self) return;
-        QMutexLocker lock(&self->stepMutex_);
-        if (*outcome == 0) *outcome = ok ? 1 : 2;
-        self->stepDone_.wakeAll();
-    };
-    if (!onMain([&] { armed(wake); })) return false;
-    QMutexLocker lock(&stepMutex_);
-    while (*outcome == 0 && !stopping_) stepDone_.wait(&stepMutex_);
-    return *outcome == 1;
+void FolderOrganizer::endWork() {
+    --pendingWork_;
+    if (pendingWork_ == 0 && !progress_ && renameWaiting_ && renameWaiting_->started()) {
+        LibraryStore* library = renameWaiting_.data();
+        renameWaiting_.clear();
+        renameLegacy(*library);
+    }
 }
 
-bool FolderOrganizer::waitForLibrary(const QPointer<LibraryStore>& lib) {
-    return waitOnMain([lib](std::function<void(bool)> wake) {
-        if (!lib) return wake(false);
-        if (!lib->loading()) return wake(true);
-        auto woken = std::make_shared<QMetaObject::Connection>();
-        auto destroyed = std::make_shared<QMetaObject::Connection>();
-        LibraryStore* library = lib.data();
-        *woken = QObject::connect(library, &LibraryStore::loadingChanged, library, [library, wake, woken, destroyed] {
-            if (library->loading()) return;
-            QObject::disconnect(*woken);
-            QObject::disconnect(*destroyed);
-            wake(true);
-        });
-        *destroyed = QObject::connect(library, &QObject::destroyed, [wake, woken, destroyed] {
-            QObject::disconnect(*woken);
-            QObject::disconnect(*destroyed);
-            wake(false);
-        });
+void FolderOrganizer::whenLibraryRead(const QPointer<LibraryStore>& lib, std::function<void(bool)> then) {
+    if (!lib || !lib->loading()) {
+        then(bool(lib));
+        return;
+    }
+    // Whichever comes first: the games are in, or the library goes.
+    auto read = std::make_shared<QMetaObject::Connection>();
+    auto gone = std::make_shared<QMetaObject::Connection>();
+    LibraryStore* library = lib.data();
+    *read = connect(library, &LibraryStore::loadingChanged, this, [library, read, gone, then] {
+        if (library->loading()) return;
+        disconnect(*read);
+        disconnect(*gone);
+        then(true);
+    });
+    *gone = connect(library, &QObject::destroyed, this, [read, gone, then] {
+        disconnect(*read);
+        disconnect(*gone);
+        then(false);
     });
 }
 
-bool FolderOrganizer::waitUntilSaved(const QPointer<LibraryStore>& lib) {
-    return waitOnMain([lib](std::function<void(bool)> wake) {
-        if (!lib) return wake(false);
-        lib->saveNow(wake);
+void FolderOrganizer::whenLibrarySaved(const QPointer<LibraryStore>& lib, std::function<void(bool)> then) {
+    if (!lib) {
+        then(false);
+        return;
+    }
+    // Told in a later turn: the library may answer at once, or while it is being destroyed.
+    QPointer<FolderOrganizer> self(this);
+    lib->saveNow([self, then](bool written) {
+        postTo(self.data(), [self, then, written] {
+            if (!self->stopping_) then(written);
+        });
     });
 }
 
@@ -301,15 +276,12 @@ SafeMover FolderOrganizer::mover() const { return SafeMover(services_.volumeIden
 // =====================================================================================================
 
 void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library, std::function<void()> done) {
-    const QString root = quelmFolderPath();
-    QPointer<LibraryStore> lib(&library);
-    const SafeMover safe = mover();
-    runOnWorker(
-        [this, root, lib, safe] {
-            recover(root, lib, safe);
-            recovered_ = true;
-        },
-        std::move(done));
+    ++pendingWork_;
+    recover(quelmFolderPath(), &library, [this, done = std::move(done)](int) {
+        recovered_ = true;
+        endWork();
+        if (done) done();
+    });
 }
 
 void FolderOrganizer::startUp(LibraryStore& library, std::function<void()> done) {
@@ -325,55 +297,118 @@ void FolderOrganizer::startUp(LibraryStore& library, std::function<void()> done)
     });
 }
 
-bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib) {
-    // Finished: the library follows the files to their new place. Rolled back (or undone): back to the
-    // old one, unless the library already names another place.
-    bool changed = false;
-    onMain([&] {
-        if (record.gameID && lib) {
-            const auto at = lib->index(*record.gameID);
-            if (!at) return;
-            GameEntry game = lib->games().at(*at);
-            const QString wanted = finished ? record.newPath.value_or(game.path.toString()) : record.oldPath;
-            if (wanted.isEmpty() || game.path == wanted) return;
-            if (!finished && record.newPath && game.path != *record.newPath && game.path != record.oldPath) return;
-            game.path = wanted;
-            lib->setGame(*at, game);
-            lib->save();
-            changed = true;
-        } else if (record.emulatorID) {
-            const QString key = kEmulatorPath + *record.emulatorID;
-            const QString wanted = finished ? record.newPath.value_or(QString()) : record.oldPath;
-            if (wanted.isEmpty() || UserDefaults::standard().string(key) == wanted) return;
-            if (!finished && !UserDefaults::standard().string(key)) return;
-            UserDefaults::standard().set(key, wanted);
-            services_.clearAppURLCache();
-            changed = true;
-        }
-    });
-    return changed;
+namespace {
+
+// What settling a record makes of its game's path, named `named` now: finished, the new place; rolled
+// back (or undone), the old one, unless the library already names another place. Nothing when it stays.
+std::optional<QString> settledGamePath(const FolderMove& record, bool finished, const QString& named) {
+    const QString wanted = finished ? record.newPath.value_or(named) : record.oldPath;
+    if (wanted.isEmpty() || named == wanted) return std::nullopt;
+    if (!finished && record.newPath && named != *record.newPath && named != record.oldPath) return std::nullopt;
+    return wanted;
 }
 
-int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe) {
-    if (!Files::isDirectory(root)) return 0;
-    // Every step below reads or changes the library's games: they must be there.
-    if (!waitForLibrary(lib)) return 0;
+// The same for an emulator's stored location.
+std::optional<QString> settledEmulatorPath(const FolderMove& record, bool finished,
+                                           const std::optional<QString>& stored) {
+    const QString wanted = finished ? record.newPath.value_or(QString()) : record.oldPath;
+    if (wanted.isEmpty() || stored == wanted) return std::nullopt;
+    if (!finished && !stored) return std::nullopt;
+    return wanted;
+}
+
+} // namespace
+
+// What every operation holds: the Quelm folder it works in, its library, its mover.
+struct FolderOrganizer::Operation {
+    Operation(QString root, QPointer<LibraryStore> lib, SafeMover safe)
+        : root(std::move(root)),
+          lib(std::move(lib)),
+          safe(std::move(safe)) {}
+
+    QString root;
+    QPointer<LibraryStore> lib;
+    SafeMover safe;
+};
+
+struct FolderOrganizer::Recovery : Operation {
+    using Operation::Operation;
+
+    std::function<void(int)> then;
+
+    // Read by the worker.
+    JournalRead placing;
+    JournalRead journal;
+    // Named by the main thread: the records' games as the library names them, their emulators'
+    // locations; the worker keeps them as they will be once its changes are made.
+    QHash<QUuid, QString> gamePaths;
+    QHash<QString, std::optional<QString>> emulatorPaths;
+
+    // Decided by the worker, made by the main thread in this order.
+    struct Change {
+        std::optional<FolderMove> record; // a record settled: its game or emulator follows (finished or not)
+        bool finished = false;
+        QUuid gameID; // otherwise: this game goes from `from` to `to`, when it still names `from`
+        QString from, to;
+        bool loose = false; // `from` compared as comparable paths
+        bool told = false; // logged when made
+
+        static Change settled(const FolderMove& record, bool finished) {
+            Change change;
+            change.record = record;
+            change.finished = finished;
+            return change;
+        }
+        static Change pathIf(const QUuid& gameID, const QString& from, const QString& to, bool loose, bool told) {
+            Change change;
+            change.gameID = gameID;
+            change.from = from;
+            change.to = to;
+            change.loose = loose;
+            change.told = told;
+            return change;
+        }
+    };
+    QList<Change> changes;
+    QList<FolderMove> records; // the journal once settled
+    bool journalChanged = false;
+    QList<FolderMove> settled; // the placing records as settled, kept should the library not be written
     int unrecovered = 0;
 
-    // Where the library (or the emulator's stored location) names a record's item now.
-    auto namedPath = [&](const FolderMove& record) {
-        QString path;
-        onMain([&] {
-            if (record.gameID) {
-                if (lib)
-                    if (const auto game = lib->game(*record.gameID)) path = game->path.toString();
-            } else if (record.emulatorID) {
-                path = UserDefaults::standard().string(kEmulatorPath + *record.emulatorID).value_or(QString());
-            }
-        });
-        return path;
-    };
+    // Settles the records' files; decides what follows. Worker.
+    void settle();
+    // A record settled: its game or emulator follows; true when that changes what it names.
+    bool follow(const FolderMove& record, bool finished);
+    // Games whose file is gone, while a record names where the file is now.
+    void repairFromJournal();
+    QString named(const FolderMove& record) const;
+};
 
+QString FolderOrganizer::Recovery::named(const FolderMove& record) const {
+    if (record.gameID) return gamePaths.value(*record.gameID);
+    if (record.emulatorID) return emulatorPaths.value(*record.emulatorID).value_or(QString());
+    return {};
+}
+
+bool FolderOrganizer::Recovery::follow(const FolderMove& record, bool finished) {
+    changes.append(Change::settled(record, finished));
+    if (record.gameID) {
+        const auto it = gamePaths.find(*record.gameID);
+        if (it == gamePaths.end()) return false;
+        const auto to = settledGamePath(record, finished, *it);
+        if (to) *it = *to;
+        return bool(to);
+    }
+    if (record.emulatorID) {
+        std::optional<QString>& stored = emulatorPaths[*record.emulatorID];
+        const auto to = settledEmulatorPath(record, finished, stored);
+        if (to) stored = *to;
+        return bool(to);
+    }
+    return false;
+}
+
+void FolderOrganizer::Recovery::settle() {
     // An item interrupted on its way: finished when every file reached its new place, else rolled back.
     // A record whose files never left (or had all arrived and the library follows already) is settled
     // without a word. The library follows only an item whole in one place.
@@ -386,17 +421,17 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
         }
         removePartialCopies(foldersOf(record));
         if (allMoved) {
-            if (settleRecord(record, true, lib))
+            if (follow(record, true))
                 Log::system(QStringLiteral("Quelm: finished an interrupted move to %1")
                                 .arg(record.newPath.value_or(QString())));
             return true;
         }
-        const Back where = bringBackItem(record, safe, anyMoved && staysAfter(record, namedPath(record)));
+        const Back where = bringBackItem(record, safe, anyMoved && staysAfter(record, named(record)));
         removePartialCopies(foldersOf(record));
         if (where == Back::after) return true; // the library names it there already
         removeEmptyFolders(record, root);
         const bool whole = where == Back::before;
-        const bool followed = whole && settleRecord(record, false, lib);
+        const bool followed = whole && follow(record, false);
         if (!whole) ++unrecovered;
         if (anyMoved || followed || !whole)
             Log::system(
@@ -416,9 +451,9 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             removePartialCopies(foldersOf(record));
             return Back::after;
         }
-        const Back where = bringBackItem(record, safe, staysAfter(record, namedPath(record)));
+        const Back where = bringBackItem(record, safe, staysAfter(record, named(record)));
         removePartialCopies(foldersOf(record));
-        if (where == Back::before) settleRecord(record, false, lib);
+        if (where == Back::before) follow(record, false);
         return where;
     };
     // An undo whose files were back and whose library was told, before the library file had it: the
@@ -430,22 +465,13 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
         for (const QStringList& pair : record.moves)
             if (pair.size() >= 2 && comparablePath(pair[0]) == comparablePath(record.oldPath)) newPlace = pair[1];
         if (newPlace.isEmpty() || lexists(newPlace) || !lexists(record.oldPath)) return;
-        onMain([&] {
-            if (!lib) return;
-            const auto at = lib->index(*record.gameID);
-            if (!at) return;
-            GameEntry game = lib->games().at(*at);
-            if (comparablePath(game.path.toString()) != comparablePath(newPlace)) return;
-            game.path = record.oldPath;
-            lib->setGame(*at, game);
-            lib->save();
-        });
+        changes.append(Change::pathIf(*record.gameID, newPlace, record.oldPath, true, false));
+        const auto it = gamePaths.find(*record.gameID);
+        if (it != gamePaths.end() && comparablePath(*it) == comparablePath(newPlace)) *it = record.oldPath;
     };
 
     // The placing file: automatic placements and undos under way.
-    const JournalRead placing = readPlacing(root);
     QList<FolderMove> undone; // records whose undo was finished here, to leave the journal
-    QList<FolderMove> settled; // the placing records as settled, kept should the library not be written
     if (placing.status == JournalRead::Status::read) {
         for (FolderMove record : placing.records) {
             if (record.state == kUndone) {
@@ -465,25 +491,18 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             }
             settled << record;
         }
-    } else if (placing.status == JournalRead::Status::unreadable) {
-        const QString path = root + QLatin1Char('/') + placingFileName;
-        if (const auto aside = Files::moveAsideDated(path))
-            Log::system(QStringLiteral("Quelm: the placement record could not be read and was kept as ") + *aside);
     }
 
     // The journal: items of a plan's move still marked as moving.
-    const JournalRead journal = readJournal(root);
-    QList<FolderMove> records;
-    bool changed = false;
     if (journal.status == JournalRead::Status::read) {
         for (FolderMove record : journal.records) {
             auto sameMoves = [&](const FolderMove& other) { return other.moves == record.moves; };
             if (std::any_of(undone.begin(), undone.end(), sameMoves)) {
-                changed = true;
+                journalChanged = true;
                 continue;
             }
             if (record.state == kMoving) {
-                changed = true;
+                journalChanged = true;
                 if (!settleMoving(record)) continue; // rolled back: nothing left to undo
                 record.state.reset();
                 record.newPath.reset();
@@ -492,85 +511,149 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
         }
         // A game whose file is gone, while a record names where it is (the library file was not
         // written after its move, or after its way back).
-        repairFromJournal(records, lib);
+        repairFromJournal();
     }
-
-    // The records change only once the library file holds what they were settled to: should the program
-    // end before, the next start settles them again.
-    if (placing.status != JournalRead::Status::read && !changed) return unrecovered;
-    const bool saved = waitUntilSaved(lib);
-    if (stopping_ || !lib) return unrecovered;
-    if (placing.status == JournalRead::Status::read) {
-        // A library file that cannot be written now: the placing file keeps what the library was told
-        // until it can (the journal's own records are pointed at again by the next start).
-        placedUnsaved_.clear();
-        if (!saved && !settled.isEmpty()) keepUntilSaved(root, settled, lib);
-        writePlacingKeeping(root, {});
-    }
-    if (changed) {
-        if (records.isEmpty())
-            QFile::remove(root + QLatin1Char('/') + journalFileName);
-        else
-            writeJournal(root, records);
-    }
-    return unrecovered;
 }
 
-bool FolderOrganizer::repairFromJournal(const QList<FolderMove>& records, const QPointer<LibraryStore>& lib) {
-    // The games' paths in one step, the files looked at here, the changes in one step.
-    QHash<QUuid, QString> paths;
-    for (const FolderMove& record : records)
-        if (record.gameID) paths.insert(*record.gameID, QString());
-    if (paths.isEmpty()) return false;
-    if (!onMain([&] {
-            for (auto it = paths.begin(); it != paths.end(); ++it)
-                if (lib)
-                    if (const auto at = lib->index(it.key())) *it = lib->games().at(*at).path.toString();
-        }))
-        return false;
-    QHash<QUuid, std::pair<QString, QString>> repairs; // id -> (path named, path where the file is)
-    for (const FolderMove& record : records) {
-        if (!record.gameID) continue;
-        const QString named = paths.value(*record.gameID);
-        if (named.isEmpty() || repairs.contains(*record.gameID) || lexists(named)) continue;
+void FolderOrganizer::Recovery::repairFromJournal() {
+    QSet<QUuid> repaired;
+    for (const FolderMove& record : std::as_const(records)) {
+        if (!record.gameID || repaired.contains(*record.gameID)) continue;
+        const QString named = gamePaths.value(*record.gameID);
+        if (named.isEmpty() || lexists(named)) continue;
         for (const QStringList& pair : record.moves) {
             if (pair.size() < 2) continue;
             // Moved (after) or brought back (before): whichever of the pair's places holds the file.
             for (const auto& [from, to] : {std::pair{pair[0], pair[1]}, std::pair{pair[1], pair[0]}}) {
                 const QString found = rewriteFolderPath(named, from, to);
                 if (found != named && lexists(found)) {
-                    repairs.insert(*record.gameID, {named, found});
+                    changes.append(Change::pathIf(*record.gameID, named, found, false, true));
+                    repaired.insert(*record.gameID);
                     break;
                 }
             }
-            if (repairs.contains(*record.gameID)) break;
+            if (repaired.contains(*record.gameID)) break;
         }
     }
-    if (repairs.isEmpty()) return false;
-    bool changed = false;
-    onMain([&] {
-        if (!lib) return;
-        for (auto it = repairs.cbegin(); it != repairs.cend(); ++it) {
-            const auto at = lib->index(it.key());
-            if (!at) continue;
-            GameEntry game = lib->games().at(*at);
-            if (game.path != it->first) continue; // changed meanwhile
-            game.path = it->second;
-            lib->setGame(*at, game);
-            changed = true;
-            Log::system(QStringLiteral("Quelm: %1 named %2, where its file no longer is; it names %3 again")
-                            .arg(game.title.toString(), it->first, it->second));
-        }
-        if (changed) lib->save();
+}
+
+void FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& lib, std::function<void(int)> then) {
+    auto recovery = std::make_shared<Recovery>(root, lib, mover());
+    recovery->then = std::move(then);
+    // Every step reads or changes the library's games: they must be there.
+    whenLibraryRead(lib, [this, recovery](bool read) {
+        if (!read) return recovery->then(0);
+        job(
+            [recovery] {
+                if (!Files::isDirectory(recovery->root)) return;
+                recovery->placing = readPlacing(recovery->root);
+                if (recovery->placing.status == JournalRead::Status::unreadable) {
+                    const QString path = recovery->root + QLatin1Char('/') + placingFileName;
+                    if (const auto aside = Files::moveAsideDated(path))
+                        Log::system(QStringLiteral("Quelm: the placement record could not be read and was kept as ") +
+                                    *aside);
+                }
+                recovery->journal = readJournal(recovery->root);
+            },
+            [this, recovery] { recoverNamed(recovery); });
     });
-    return changed;
+}
+
+void FolderOrganizer::recoverNamed(std::shared_ptr<Recovery> recovery) {
+    const bool placing = recovery->placing.status == JournalRead::Status::read;
+    const bool journal = recovery->journal.status == JournalRead::Status::read && !recovery->journal.records.isEmpty();
+    if ((!placing && !journal) || !recovery->lib) return recovery->then(0);
+    // The records' games and emulators as they are named now.
+    LibraryStore& library = *recovery->lib;
+    for (const JournalRead* read : {&recovery->placing, &recovery->journal}) {
+        for (const FolderMove& record : read->records) {
+            if (record.gameID) {
+                if (const auto at = library.index(*record.gameID))
+                    recovery->gamePaths.insert(*record.gameID, library.games().at(*at).path.toString());
+            } else if (record.emulatorID) {
+                recovery->emulatorPaths.insert(*record.emulatorID,
+                                               UserDefaults::standard().string(kEmulatorPath + *record.emulatorID));
+            }
+        }
+    }
+    job([recovery] { recovery->settle(); }, [this, recovery] { recoverFollow(recovery); });
+}
+
+void FolderOrganizer::recoverFollow(std::shared_ptr<Recovery> recovery) {
+    // The library and the settings follow the files, each change only while what it follows still holds.
+    const QPointer<LibraryStore>& lib = recovery->lib;
+    bool libraryChanged = false, emulatorsChanged = false;
+    for (const Recovery::Change& change : std::as_const(recovery->changes)) {
+        if (change.record) {
+            const FolderMove& record = *change.record;
+            if (record.gameID && lib) {
+                const auto at = lib->index(*record.gameID);
+                if (!at) continue;
+                GameEntry game = lib->games().at(*at);
+                const auto to = settledGamePath(record, change.finished, game.path.toString());
+                if (!to) continue;
+                game.path = *to;
+                lib->setGame(*at, game);
+                libraryChanged = true;
+            } else if (record.emulatorID) {
+                const QString key = kEmulatorPath + *record.emulatorID;
+                const auto to = settledEmulatorPath(record, change.finished, UserDefaults::standard().string(key));
+                if (!to) continue;
+                UserDefaults::standard().set(key, *to);
+                emulatorsChanged = true;
+            }
+            continue;
+        }
+        if (!lib) continue;
+        const auto at = lib->index(change.gameID);
+        if (!at) continue;
+        GameEntry game = lib->games().at(*at);
+        const QString named = game.path.toString();
+        if (change.loose ? comparablePath(named) != comparablePath(change.from) : named != change.from)
+            continue; // changed meanwhile
+        game.path = change.to;
+        lib->setGame(*at, game);
+        libraryChanged = true;
+        if (change.told)
+            Log::system(QStringLiteral("Quelm: %1 named %2, where its file no longer is; it names %3 again")
+                            .arg(game.title.toString(), change.from, change.to));
+    }
+    if (libraryChanged && lib) lib->save();
+    if (emulatorsChanged) services_.clearAppURLCache();
+
+    // The records change only once the library file holds what they were settled to: should the program
+    // end before, the next start settles them again.
+    const bool placing = recovery->placing.status == JournalRead::Status::read;
+    if (!placing && !recovery->journalChanged) return recovery->then(recovery->unrecovered);
+    whenLibrarySaved(lib, [this, recovery, placing](bool saved) {
+        if (!recovery->lib) return recovery->then(recovery->unrecovered);
+        if (placing) {
+            // A library file that cannot be written now: the placing file keeps what the library was told
+            // until it can (the journal's own records are pointed at again by the next start).
+            placedUnsaved_.clear();
+            if (!saved && !recovery->settled.isEmpty())
+                keepUntilSaved(recovery->root, recovery->settled, recovery->lib);
+        }
+        const QList<FolderMove> kept = keptRecords();
+        job(
+            [recovery, placing, kept] {
+                if (placing) writePlacing(recovery->root, kept);
+                if (recovery->journalChanged) {
+                    if (recovery->records.isEmpty())
+                        QFile::remove(recovery->root + QLatin1Char('/') + journalFileName);
+                    else
+                        writeJournal(recovery->root, recovery->records);
+                }
+            },
+            [recovery] { recovery->then(recovery->unrecovered); });
+    });
 }
 
 bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeconds) {
     quitting_ = true;
     auto waitFor = [this](double limit) {
         QDeadlineTimer deadline(qint64(limit * 1000));
-        // The worker may need the main thread for a step: keep serving it while waiting.
+        // The worker's hand-backs lead it to its end: keep serving them while waiting.
         while (pendingWork_ > 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return pendingWork_ == 0;
@@ -583,9 +666,7 @@ bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeco
     }
     if (!finished) {
         // Still busy (one file too large to finish in time): its record settles it at the next start.
-        QMutexLocker lock(&stepMutex_);
         stopping_ = true;
-        stepDone_.wakeAll();
         return false;
     }
     quitting_ = false;
@@ -593,16 +674,17 @@ bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeco
     return true;
 }
 
-bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
-    return inUse(item, library, services_.runningApplicationPaths());
+QStringList FolderOrganizer::runningComparable() const {
+    QStringList running;
+    for (const QString& app : services_.runningApplicationPaths()) running << comparablePath(app);
+    return running;
 }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& running) const {
     if (item.kind.isGame() && library && library->sessions().running().contains(item.kind.gameID)) return true;
     for (const QString& app : running) {
-        const QString a = comparablePath(app);
         for (const QString& source : item.sources) {
-            if (a == comparablePath(source) || pathInside(a, source)) return true;
+            if (app == comparablePath(source) || pathInside(app, source)) return true;
         }
     }
     return false;
@@ -690,6 +772,57 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
 // Moving
 // =====================================================================================================
 
+struct FolderOrganizer::MoveRun : Operation {
+    using Operation::Operation;
+
+    QList<FolderPlanItem> items;
+    QString tag;
+
+    FileResult rootReady = FileResult::ok();
+    bool journalExisted = false;
+    bool journalWritten = false;
+    // The journal in memory: the records so far, then this move's. An item's record is marked "moving"
+    // from before its first file moves until the library file holds its new place; the items go in
+    // runs, each recorded in one write, and the records of what moved are marked done in the next write,
+    // once the library file has them.
+    QList<FolderMove> records;
+    QList<bool> live; // false: an item that did not move
+    QList<qsizetype> awaiting; // records of games moved whose new place may not be on disk yet
+    QStringList failures;
+    int moved = 0;
+    qsizetype next = 0; // the first item of the next run
+    qsizetype runLength = kFirstRun;
+
+    struct Step {
+        qsizetype item = 0;
+        qsizetype record = -1; // -1: not recorded (it could not be made ready)
+        PreparedMove move;
+    };
+    QList<Step> run; // the run under way
+    qsizetype at = 0; // its next step
+    bool recorded = false; // the run is in the journal
+
+    // What a step's hand-back makes the library and the settings follow.
+    QList<std::pair<QUuid, QString>> gamesMoved;
+    QList<std::pair<QString, QString>> emulatorsMoved;
+
+    QList<FolderMove> liveRecords() const {
+        QList<FolderMove> out;
+        out.reserve(records.size());
+        for (qsizetype r = 0; r < records.size(); ++r)
+            if (live[r]) out.append(records[r]);
+        return out;
+    }
+    // The moved items whose new place the library file holds now are done. Worker.
+    void settleAwaiting() {
+        for (qsizetype r : std::as_const(awaiting)) {
+            records[r].state.reset();
+            records[r].newPath.reset();
+        }
+        awaiting.clear();
+    }
+};
+
 void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
     if (!plan_ || progress_) return;
     QList<FolderPlanItem> items = plan_->games;
@@ -697,107 +830,81 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
     const QString root = plan_->root;
     setPlan(std::nullopt);
     setProgress(Progress{0, int(items.size()), QString()});
-    const QString tag = installationTag();
-    QPointer<LibraryStore> lib(&library);
-    const SafeMover safe = mover();
+    auto move = std::make_shared<MoveRun>(root, &library, mover());
+    move->items = items;
+    move->tag = installationTag();
 
-    runOnWorker([this, items, root, tag, lib, safe] {
-        // Whatever an interruption left half-moved is settled before anything else moves.
-        recover(root, lib, safe);
-        // The root is made only where its parent exists: never again under the mount point of a disk
-        // that is not plugged in.
-        FileResult rootReady = FileResult::ok();
-        if (!Files::isDirectory(root)) {
-            const QString parent = QFileInfo(root).path();
-            if (!Files::isDirectory(parent) || underMissingMount(root))
-                rootReady = FileResult::fail(ENOENT);
-            else if (!QDir().mkdir(root) && !Files::isDirectory(root))
-                rootReady = FileResult::fail(EACCES);
-        }
-        if (rootReady) makeFolderUnder(root, root + QStringLiteral("/Games"));
-
-        // The journal so far. One that cannot be read is moved aside before anything is written over it;
-        // when that fails nothing moves (the moves could not be recorded).
-        QList<FolderMove> records;
-        if (rootReady) {
-            const JournalRead journal = readJournal(root);
-            if (journal.status == JournalRead::Status::read) records = journal.records;
-            if (journal.status == JournalRead::Status::unreadable) {
-                const QString path = root + QLatin1Char('/') + journalFileName;
-                if (const auto aside = Files::moveAsideDated(path)) {
-                    Log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
-                } else {
-                    rootReady = FileResult::fail(EACCES);
+    ++pendingWork_;
+    // Whatever an interruption left half-moved is settled before anything else moves.
+    recover(root, move->lib, [this, move](int) {
+        job(
+            [move] {
+                // The root is made only where its parent exists: never again under the mount point of a
+                // disk that is not plugged in.
+                const QString& root = move->root;
+                if (!Files::isDirectory(root)) {
+                    const QString parent = QFileInfo(root).path();
+                    if (!Files::isDirectory(parent) || underMissingMount(root))
+                        move->rootReady = FileResult::fail(ENOENT);
+                    else if (!QDir().mkdir(root) && !Files::isDirectory(root))
+                        move->rootReady = FileResult::fail(EACCES);
                 }
-            }
-        }
+                if (!move->rootReady) return;
+                makeFolderUnder(root, root + QStringLiteral("/Games"));
+                // The journal so far. One that cannot be read is moved aside before anything is written
+                // over it; when that fails nothing moves (the moves could not be recorded).
+                const JournalRead journal = readJournal(root);
+                if (journal.status == JournalRead::Status::read) move->records = journal.records;
+                if (journal.status == JournalRead::Status::unreadable) {
+                    const QString path = root + QLatin1Char('/') + journalFileName;
+                    if (const auto aside = Files::moveAsideDated(path))
+                        Log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") +
+                                    *aside);
+                    else
+                        move->rootReady = FileResult::fail(EACCES);
+                }
+                move->live = QList<bool>(move->records.size(), true);
+                move->journalExisted = Files::exists(root + QLatin1Char('/') + journalFileName);
+            },
+            [this, move] { moveNextRun(move); });
+    });
+}
 
-        QStringList failures;
-        int moved = 0;
-        const bool journalExisted = Files::exists(root + QLatin1Char('/') + journalFileName);
-        // The journal in memory: the records so far, then this move's. An item's record is marked
-        // "moving" from before its first file moves until the library file holds its new place; the
-        // items go in runs, each recorded in one write, and the records of what moved are marked done
-        // in one write per run, once the library file has them.
-        QList<bool> live(records.size(), true); // false: an item that did not move
-        QList<qsizetype> awaiting; // records of games moved whose new place may not be on disk yet
-        bool journalWritten = false;
-        auto liveRecords = [&] {
-            QList<FolderMove> out;
-            out.reserve(records.size());
-            for (qsizetype r = 0; r < records.size(); ++r)
-                if (live[r]) out.append(records[r]);
-            return out;
-        };
-        auto settleSaved = [&] {
-            if (awaiting.isEmpty()) return;
-            // A library file that cannot be written at all does not hold the journal back: a start points
-            // a game whose file is gone at the place its done record names.
-            waitUntilSaved(lib);
-            if (stopping_) return;
-            for (qsizetype r : std::as_const(awaiting)) {
-                records[r].state.reset();
-                records[r].newPath.reset();
-            }
-            awaiting.clear();
-        };
-
-        struct Step {
-            qsizetype item = 0;
-            qsizetype record = -1; // -1: not recorded (it could not be made ready)
-            PreparedMove move;
-        };
-        qsizetype next = 0;
-        qsizetype runLength = kFirstRun;
-        while (next < items.size() && !quitting_ && !stopping_) {
-            const qsizetype end = std::min(items.size(), next + runLength);
-            runLength = std::min(runLength * 2, kLongestRun);
-            if (!rootReady) {
-                for (; next < end; ++next)
-                    failures.append(items[next].title + QStringLiteral(" : ") + rootReady.error.value_or(QString()));
-                continue;
-            }
-            // The run's games as the library names them now.
-            QHash<QUuid, QString> libraryPaths;
-            if (!onMain([&] {
-                    if (!lib) return;
-                    for (qsizetype k = next; k < end; ++k)
-                        if (items[k].kind.isGame())
-                            if (const auto at = lib->index(items[k].kind.gameID))
-                                libraryPaths.insert(items[k].kind.gameID, lib->games().at(*at).path.toString());
-                }))
-                return;
-            QList<Step> run;
+void FolderOrganizer::moveNextRun(std::shared_ptr<MoveRun> move) {
+    const QList<FolderPlanItem>& items = move->items;
+    qsizetype end = move->next;
+    while (true) {
+        if (move->next >= items.size() || quitting_ || stopping_) return moveEnd(move);
+        end = std::min(items.size(), move->next + move->runLength);
+        move->runLength = std::min(move->runLength * 2, kLongestRun);
+        if (move->rootReady) break;
+        for (; move->next < end; ++move->next)
+            move->failures.append(items[move->next].title + QStringLiteral(" : ") +
+                                  move->rootReady.error.value_or(QString()));
+    }
+    // The run's games as the library names them now.
+    const qsizetype first = move->next;
+    move->next = end;
+    QHash<QUuid, QString> libraryPaths;
+    if (move->lib) {
+        for (qsizetype k = first; k < end; ++k)
+            if (items[k].kind.isGame())
+                if (const auto at = move->lib->index(items[k].kind.gameID))
+                    libraryPaths.insert(items[k].kind.gameID, move->lib->games().at(*at).path.toString());
+    }
+    job(
+        [move, first, end, libraryPaths] {
+            move->run.clear();
+            move->at = 0;
             QSet<QString> reserved; // destinations chosen in this run, none of them taken yet
-            for (qsizetype k = next; k < end; ++k) {
-                const FolderPlanItem& item = items[k];
-                Step step{k, -1, prepareItemMove(item, root, &reserved)};
+            for (qsizetype k = first; k < end; ++k) {
+                const FolderPlanItem& item = move->items[k];
+                MoveRun::Step step{k, -1, prepareItemMove(item, move->root, &reserved)};
                 if (!step.move.error) {
                     FolderMove record;
-                    record.installation = tag;
-                    record.oldPath = item.kind.isGame() ? libraryPaths.value(item.kind.gameID,
-                                                                             Files::standardized(item.sources.first()))
-                                                        : Files::standardized(item.sources.first());
+                    record.installation = move->tag;
+                    const QString source = Files::standardized(item.sources.first());
+                    record.oldPath = item.kind.isGame() ? libraryPaths.value(item.kind.gameID, source) : source;
                     if (item.kind.isGame())
                         record.gameID = item.kind.gameID;
                     else
@@ -805,115 +912,156 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                     record.moves = step.move.planned;
                     record.state = kMoving;
                     record.newPath = step.move.newPath;
-                    records.append(record);
-                    live.append(true);
-                    step.record = records.size() - 1;
+                    move->records.append(record);
+                    move->live.append(true);
+                    step.record = move->records.size() - 1;
                 }
-                run.append(std::move(step));
+                move->run.append(std::move(step));
             }
-            next = end;
-            // Recorded before the first file of the run moves, so an interruption can always be finished or
-            // rolled back. The items of the run before it that moved are marked done in the same write,
-            // once the library file holds them.
-            settleSaved();
-            if (stopping_) return;
-            const bool recorded = writeJournal(root, liveRecords());
-            journalWritten = true;
+            // Recorded before the first file of the run moves, so an interruption can always be finished
+            // or rolled back. The items of the run before it that moved are marked done in the same
+            // write: the library file holds them by now.
+            move->settleAwaiting();
+            move->recorded = writeJournal(move->root, move->liveRecords());
+            move->journalWritten = true;
+        },
+        [this, move] { moveNextStep(move); });
+}
 
-            for (const Step& step : std::as_const(run)) {
-                const FolderPlanItem& item = items[step.item];
+void FolderOrganizer::moveNextStep(std::shared_ptr<MoveRun> move) {
+    if (move->at >= move->run.size()) {
+        // The run is over: its moved games are marked done in the next journal write, once the library
+        // file holds their new places.
+        if (move->awaiting.isEmpty()) return moveNextRun(move);
+        return whenLibrarySaved(move->lib, [this, move](bool) { moveNextRun(move); });
+    }
+    // The step: up to kStepItems items that move by a rename, or one copied from another volume. What
+    // runs now stays where it is; the progress says which item is under way.
+    const qsizetype first = move->at;
+    qsizetype end = first + 1;
+    if (!move->items[move->run[first].item].crossVolume)
+        while (end < move->run.size() && end - first < kStepItems && !move->items[move->run[end].item].crossVolume)
+            ++end;
+    const FolderPlanItem& lead = move->items[move->run[first].item];
+    setProgress(Progress{int(move->run[first].item), int(move->items.size()), lead.title});
+    const QStringList running = runningComparable();
+    QList<bool> busy;
+    QHash<QUuid, QString> oldPaths;
+    for (qsizetype k = first; k < end; ++k) {
+        const FolderPlanItem& item = move->items[move->run[k].item];
+        busy << inUse(item, move->lib.data(), running);
+        if (item.kind.isGame() && move->lib)
+            if (const auto at = move->lib->index(item.kind.gameID))
+                oldPaths.insert(item.kind.gameID, move->lib->games().at(*at).path.toString());
+    }
+    job(
+        [this, move, first, end, busy, oldPaths] {
+            for (qsizetype k = first; k < end; ++k) {
+                const MoveRun::Step& step = move->run[k];
+                const FolderPlanItem& item = move->items[step.item];
                 if (quitting_ || stopping_) {
                     // Not started: it stays where it is.
                     if (step.record >= 0) {
                         abandonPreparedMove(step.move);
-                        live[step.record] = false;
+                        move->live[step.record] = false;
                     }
                     continue;
                 }
-                bool busy = false;
-                QString oldPath;
-                if (!onMain([&] {
-                        setProgress(Progress{int(step.item), int(items.size()), item.title});
-                        busy = inUse(item, lib.data());
-                        if (item.kind.isGame() && lib)
-                            if (const auto at = lib->index(item.kind.gameID))
-                                oldPath = lib->games().at(*at).path.toString();
-                    }))
-                    return;
                 if (step.record < 0) {
-                    failures.append(item.title + QStringLiteral(" : ") + step.move.error.value_or(QString()));
+                    move->failures.append(item.title + QStringLiteral(" : ") + step.move.error.value_or(QString()));
                     continue;
                 }
-                // Checked again now: what runs at this moment stays where it is.
                 const std::optional<QString> refused =
-                    !recorded ? std::optional(localized(QStringLiteral("The move journal couldn't be written.")))
-                    : busy    ? std::optional(runningReason())
-                              : std::nullopt;
+                    !move->recorded ? std::optional(localized(QStringLiteral("The move journal couldn't be written.")))
+                    : busy[k - first] ? std::optional(runningReason())
+                                      : std::nullopt;
                 if (refused) {
                     abandonPreparedMove(step.move);
-                    live[step.record] = false;
-                    failures.append(item.title + QStringLiteral(" : ") + *refused);
+                    move->live[step.record] = false;
+                    move->failures.append(item.title + QStringLiteral(" : ") + *refused);
                     continue;
                 }
-                if (!oldPath.isEmpty()) records[step.record].oldPath = oldPath;
-                const ItemMoveResult result = carryOutMove(step.move, safe, &cancelItem_);
-                if (result.error) {
-                    live[step.record] = false;
-                    failures.append(item.title + QStringLiteral(" : ") + *result.error);
-                    continue;
-                }
-                ++moved;
-                records[step.record].moves = result.pairs;
-                records[step.record].newPath = result.newPath;
+                FolderMove& record = move->records[step.record];
                 if (item.kind.isGame()) {
-                    onMain([&] {
-                        if (!lib) return;
-                        const auto at = lib->index(item.kind.gameID);
-                        if (!at) return;
-                        GameEntry game = lib->games().at(*at);
-                        game.path = result.newPath;
-                        lib->setGame(*at, game);
-                        lib->save();
-                    });
-                    awaiting.append(step.record);
+                    const QString oldPath = oldPaths.value(item.kind.gameID);
+                    if (!oldPath.isEmpty()) record.oldPath = oldPath;
+                }
+                const ItemMoveResult result = carryOutMove(step.move, move->safe, &cancelItem_);
+                if (result.error) {
+                    move->live[step.record] = false;
+                    move->failures.append(item.title + QStringLiteral(" : ") + *result.error);
+                    continue;
+                }
+                ++move->moved;
+                record.moves = result.pairs;
+                record.newPath = result.newPath;
+                if (item.kind.isGame()) {
+                    move->gamesMoved.append({item.kind.gameID, result.newPath});
+                    move->awaiting.append(step.record);
                 } else {
-                    onMain([&] {
-                        UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
-                        services_.clearAppURLCache();
-                    });
-                    records[step.record].state.reset();
-                    records[step.record].newPath.reset();
+                    move->emulatorsMoved.append({item.kind.emulatorID, result.newPath});
+                    record.state.reset();
+                    record.newPath.reset();
                 }
             }
-        }
-        if (stopping_) return;
-        // The last run's items are done once the library file has them; until then their records stay
-        // marked, and a start settles them.
-        settleSaved();
-        if (stopping_) return;
-        if (journalWritten) {
-            const QList<FolderMove> out = liveRecords();
-            if (out.isEmpty() && !journalExisted)
-                QFile::remove(root + QLatin1Char('/') + journalFileName);
-            else
-                writeJournal(root, out);
-        }
-
-        onMain([&] {
-            UserDefaults::standard().set(kFolderOrganized, true);
-            if (lib) lib->writePortableLibrary();
-            copyArtworkIntoQuelmFolder();
-            services_.clearAppURLCache();
-            setProgress(std::nullopt);
-            if (failures.isEmpty())
-                setReport(format(localizedCount(QStringLiteral("Done: %ld items are now in the Quelm folder."), moved),
-                                 qint64(moved)));
-            else
-                setReport(format(localizedCount(QStringLiteral("%ld items moved. These couldn't be: %@"), moved),
-                                 qint64(moved), failures.join(QStringLiteral(" \u00B7 "))),
-                          true);
+            move->at = end;
+        },
+        [this, move] {
+            // The library and the emulators' locations follow what moved: one save for the step.
+            if (move->lib && !move->gamesMoved.isEmpty()) {
+                LibraryStore& library = *move->lib;
+                for (const auto& [id, newPath] : std::as_const(move->gamesMoved)) {
+                    const auto at = library.index(id);
+                    if (!at) continue;
+                    GameEntry game = library.games().at(*at);
+                    game.path = newPath;
+                    library.setGame(*at, game);
+                }
+                library.save();
+            }
+            for (const auto& [id, newPath] : std::as_const(move->emulatorsMoved))
+                UserDefaults::standard().set(kEmulatorPath + id, newPath);
+            if (!move->emulatorsMoved.isEmpty()) services_.clearAppURLCache();
+            move->gamesMoved.clear();
+            move->emulatorsMoved.clear();
+            moveNextStep(move);
         });
-    });
+}
+
+void FolderOrganizer::moveEnd(std::shared_ptr<MoveRun> move) {
+    auto finish = [this, move] {
+        job(
+            [move] {
+                // The last run's items are done: the library file has them.
+                move->settleAwaiting();
+                if (!move->journalWritten) return;
+                const QList<FolderMove> out = move->liveRecords();
+                if (out.isEmpty() && !move->journalExisted)
+                    QFile::remove(move->root + QLatin1Char('/') + journalFileName);
+                else
+                    writeJournal(move->root, out);
+            },
+            [this, move] {
+                UserDefaults::standard().set(kFolderOrganized, true);
+                if (move->lib) move->lib->writePortableLibrary();
+                copyArtworkIntoQuelmFolder();
+                services_.clearAppURLCache();
+                setProgress(std::nullopt);
+                const int moved = move->moved;
+                if (move->failures.isEmpty())
+                    setReport(
+                        format(localizedCount(QStringLiteral("Done: %ld items are now in the Quelm folder."), moved),
+                               qint64(moved)));
+                else
+                    setReport(format(localizedCount(QStringLiteral("%ld items moved. These couldn't be: %@"), moved),
+                                     qint64(moved), move->failures.join(QStringLiteral(" \u00B7 "))),
+                              true);
+                endWork();
+            });
+    };
+    // Until the library file has the last run's items, their records stay marked, and a start settles them.
+    if (move->awaiting.isEmpty()) return finish();
+    whenLibrarySaved(move->lib, [finish](bool) { finish(); });
 }
 
 // =====================================================================================================
@@ -937,6 +1085,36 @@ bool FolderOrganizer::undoAvailable() const {
                        [&](const FolderMove& r) { return !isForeign(r, tag); });
 }
 
+struct FolderOrganizer::UndoRun : Operation {
+    using Operation::Operation;
+
+    QString tag;
+
+    int failedOurs = 0; // what cannot be put whole anywhere, or could not go back
+    QList<FolderMove> records; // the journal as the undo found it
+    qsizetype ours = 0;
+    QList<FolderMove> kept; // records that stay, in the order the undo met them
+    // The run's records whose items are back, while the library file may still name their places in the
+    // Quelm folder: they stay in the journal, and marked in the placing file, until it holds their old
+    // ones.
+    QList<FolderMove> backUnsaved;
+    int position = 0;
+    qsizetype r = -1; // the newest record not reached yet
+    qsizetype runLength = kFirstRun;
+    QList<qsizetype> run; // the run under way, newest first
+    qsizetype at = 0; // its next step
+    QList<FolderMove> back; // the step's records whose items are back, for the library to follow
+
+    // The journal while the undo runs: the records not reached yet, then those that stay. Worker.
+    void writeRemaining(qsizetype notReached) const {
+        const QList<FolderMove> remaining = records.mid(0, notReached) + kept;
+        if (remaining.isEmpty())
+            QFile::remove(root + QLatin1Char('/') + journalFileName);
+        else
+            writeJournal(root, remaining);
+    }
+};
+
 void FolderOrganizer::undoMoves(LibraryStore& library) {
     if (progress_) return;
     const QString root = quelmFolderPath();
@@ -951,59 +1129,100 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
     if (!journal.records.isEmpty() && ours == 0) return;
 
     setProgress(Progress{0, int(ours), QString()});
-    QPointer<LibraryStore> lib(&library);
-    const SafeMover safe = mover();
+    auto undo = std::make_shared<UndoRun>(root, &library, mover());
+    undo->tag = tag;
+    ++pendingWork_;
+    // What an interruption left half-moved is settled first; what cannot be put whole anywhere counts as
+    // not brought back.
+    recover(root, undo->lib, [this, undo](int unrecovered) {
+        undo->failedOurs = unrecovered;
+        job(
+            [undo] {
+                const JournalRead journal = readJournal(undo->root);
+                if (journal.status == JournalRead::Status::read) undo->records = journal.records;
+                undo->ours = std::count_if(undo->records.begin(), undo->records.end(),
+                                           [&](const FolderMove& r) { return !isForeign(r, undo->tag); });
+                undo->r = undo->records.size() - 1;
+            },
+            [this, undo] { undoNextRun(undo); });
+    });
+}
 
-    runOnWorker([this, root, tag, lib, safe] {
-        // What an interruption left half-moved is settled first; what cannot be put whole anywhere
-        // counts as not brought back.
-        int failedOurs = recover(root, lib, safe);
-        const JournalRead journal = readJournal(root);
-        const QList<FolderMove> records =
-            journal.status == JournalRead::Status::read ? journal.records : QList<FolderMove>();
-        const qsizetype ours =
-            std::count_if(records.begin(), records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
-        QList<FolderMove> kept; // records that stay, in the order the undo met them
-        // The run's records whose items are back, while the library file may still name their places in
-        // the Quelm folder: they stay in the journal, and marked in the placing file, until it holds their
-        // old ones.
-        QList<FolderMove> backUnsaved;
-        // The journal while the undo runs: the records not reached yet, then those that stay. The records
-        // go back in runs: each run is marked in the placing file in one write, and leaves the journal in
-        // one write once the library file has it.
-        auto writeRemaining = [&](qsizetype notReached) {
-            const QList<FolderMove> remaining = records.mid(0, notReached) + kept;
-            if (remaining.isEmpty())
-                QFile::remove(root + QLatin1Char('/') + journalFileName);
-            else
-                writeJournal(root, remaining);
-        };
-        int position = 0;
-        qsizetype r = records.size() - 1;
-        qsizetype runLength = kFirstRun;
-        while (r >= 0) {
-            QList<qsizetype> run;
-            QList<FolderMove> marked;
-            for (; r >= 0 && run.size() < runLength; --r) {
-                run.append(r);
-                if (isForeign(records[r], tag) || quitting_) continue;
-                FolderMove mark = records[r];
-                mark.state = kUndoing;
-                marked.append(mark);
-            }
-            runLength = std::min(runLength * 2, kLongestRun);
-            // On their way back the records are kept in the placing file too, so an interruption is
-            // finished at the next start.
-            if (!marked.isEmpty()) writePlacingKeeping(root, marked);
-            for (qsizetype at : std::as_const(run)) {
-                const FolderMove& record = records[at];
-                if (isForeign(record, tag) || quitting_ || stopping_) {
-                    kept.append(record);
+void FolderOrganizer::undoNextRun(std::shared_ptr<UndoRun> undo) {
+    if (undo->r < 0) return undoEnd(undo);
+    // The records go back in runs: each run is marked in the placing file in one write (so an
+    // interruption is finished at the next start), and leaves the journal in one write once the library
+    // file has it.
+    undo->run.clear();
+    undo->at = 0;
+    QList<FolderMove> marked;
+    for (; undo->r >= 0 && undo->run.size() < undo->runLength; --undo->r) {
+        undo->run.append(undo->r);
+        const FolderMove& record = undo->records[undo->r];
+        if (isForeign(record, undo->tag) || quitting_) continue;
+        FolderMove mark = record;
+        mark.state = kUndoing;
+        marked.append(mark);
+    }
+    undo->runLength = std::min(undo->runLength * 2, kLongestRun);
+    if (marked.isEmpty()) return undoNextStep(undo);
+    const QList<FolderMove> kept = keptRecords();
+    job([undo, kept, marked] { writePlacing(undo->root, kept + marked); }, [this, undo] { undoNextStep(undo); });
+}
+
+void FolderOrganizer::undoNextStep(std::shared_ptr<UndoRun> undo) {
+    if (undo->at >= undo->run.size()) {
+        // The run leaves the journal once the library file has its games at their old places. A record
+        // leaves the journal before it leaves the placing file. A library file that cannot be written now
+        // does not hold the undo back: the placing file keeps the records, as undone, until it is.
+        return whenLibrarySaved(undo->lib, [this, undo](bool saved) {
+            QList<FolderMove> over;
+            if (!saved)
+                for (FolderMove record : std::as_const(undo->backUnsaved))
+                    if (record.gameID) {
+                        record.state = kUndone;
+                        over << record;
+                    }
+            undo->backUnsaved.clear();
+            if (!over.isEmpty() && undo->lib) keepUntilSaved(undo->root, over, undo->lib);
+            const QList<FolderMove> kept = keptRecords();
+            const qsizetype notReached = undo->r + 1;
+            job(
+                [undo, kept, notReached] {
+                    undo->writeRemaining(notReached);
+                    writePlacing(undo->root, kept);
+                },
+                [this, undo] { undoNextRun(undo); });
+        });
+    }
+    // The step: up to kStepItems records, a record copied from another volume alone (the job ends the
+    // step before it). The progress names the first record of ours.
+    const qsizetype first = undo->at;
+    const qsizetype end = std::min(undo->run.size(), first + kStepItems);
+    for (qsizetype k = first; k < end; ++k) {
+        const FolderMove& record = undo->records[undo->run[k]];
+        if (isForeign(record, undo->tag)) continue;
+        setProgress(Progress{undo->position, int(undo->ours), QFileInfo(record.oldPath).fileName()});
+        break;
+    }
+    job(
+        [this, undo, first, end] {
+            const QString& root = undo->root;
+            // A record that crosses volumes (its files are copied back) goes alone.
+            auto copied = [&](const FolderMove& record) {
+                return std::any_of(record.moves.begin(), record.moves.end(), [&](const QStringList& pair) {
+                    return pair.size() >= 2 && undo->safe.crossVolume(pair[1], pair[0]);
+                });
+            };
+            qsizetype k = first;
+            for (; k < end; ++k) {
+                const FolderMove& record = undo->records[undo->run[k]];
+                if (isForeign(record, undo->tag) || quitting_ || stopping_) {
+                    undo->kept.append(record);
                     continue;
                 }
-                if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
-                    return;
-                ++position;
+                if (k > first && copied(record)) break;
+                ++undo->position;
                 bool failed = false;
                 for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
                     const QStringList& pair = record.moves[p];
@@ -1017,70 +1236,69 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                     const QString holder = QFileInfo(Files::standardized(pair[0])).path();
                     if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
                     if (!Files::isDirectory(holder) ||
-                        !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
+                        !undo->safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
                         failed = true;
                         continue;
                     }
                 }
                 if (failed) {
-                    kept.append(record);
-                    ++failedOurs;
+                    undo->kept.append(record);
+                    ++undo->failedOurs;
                     continue;
                 }
-                if (record.gameID) {
-                    onMain([&] {
-                        if (!lib || record.oldPath.isEmpty()) return;
-                        const auto at = lib->index(*record.gameID);
-                        if (!at) return;
-                        GameEntry game = lib->games().at(*at);
-                        game.path = record.oldPath;
-                        lib->setGame(*at, game);
-                        lib->save();
-                    });
-                } else if (record.emulatorID) {
-                    onMain([&] {
-                        UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
-                        services_.clearAppURLCache();
-                    });
+                undo->back.append(record);
+                undo->backUnsaved.append(record);
+                if (copied(record)) {
+                    ++k;
+                    break;
                 }
-                backUnsaved.append(record);
             }
-            if (stopping_) return;
-            // The run leaves the journal once the library file has its games at their old places. A record
-            // leaves the journal before it leaves the placing file. A library file that cannot be written
-            // now does not hold the undo back: the placing file keeps the records, as undone, until it is.
-            const bool saved = waitUntilSaved(lib);
-            if (stopping_) return;
-            QList<FolderMove> over;
-            if (!saved)
-                for (FolderMove record : std::as_const(backUnsaved))
-                    if (record.gameID) {
-                        record.state = kUndone;
-                        over << record;
-                    }
-            backUnsaved.clear();
-            writeRemaining(r + 1);
-            if (!over.isEmpty() && lib) keepUntilSaved(root, over, lib);
-            writePlacingKeeping(root, {});
-        }
-        if (records.isEmpty()) writeRemaining(0);
-
-        onMain([&] {
-            UserDefaults::standard().set(kFolderOrganized, false);
-            services_.clearAppURLCache();
-            setProgress(std::nullopt);
-            if (failedOurs == 0)
-                setReport(localized(QStringLiteral("Everything is back where it was.")));
-            else if (failedOurs == 1)
-                setReport(localized(QStringLiteral("1 item couldn't go back (its old place is taken or gone).")), true);
-            else
-                setReport(format(localizedCount(
-                                     QStringLiteral("%ld items couldn't go back (their old place is taken or gone)."),
-                                     failedOurs),
-                                 qint64(failedOurs)),
-                          true);
+            undo->at = k;
+        },
+        [this, undo] {
+            // The library and the emulators' locations follow what came back: one save for the step.
+            bool libraryChanged = false, emulatorsChanged = false;
+            for (const FolderMove& record : std::as_const(undo->back)) {
+                if (record.gameID) {
+                    if (!undo->lib || record.oldPath.isEmpty()) continue;
+                    const auto at = undo->lib->index(*record.gameID);
+                    if (!at) continue;
+                    GameEntry game = undo->lib->games().at(*at);
+                    game.path = record.oldPath;
+                    undo->lib->setGame(*at, game);
+                    libraryChanged = true;
+                } else if (record.emulatorID) {
+                    UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
+                    emulatorsChanged = true;
+                }
+            }
+            undo->back.clear();
+            if (libraryChanged) undo->lib->save();
+            if (emulatorsChanged) services_.clearAppURLCache();
+            undoNextStep(undo);
         });
-    });
+}
+
+void FolderOrganizer::undoEnd(std::shared_ptr<UndoRun> undo) {
+    auto finish = [this, undo] {
+        UserDefaults::standard().set(kFolderOrganized, false);
+        services_.clearAppURLCache();
+        setProgress(std::nullopt);
+        const int failed = undo->failedOurs;
+        if (failed == 0)
+            setReport(localized(QStringLiteral("Everything is back where it was.")));
+        else if (failed == 1)
+            setReport(localized(QStringLiteral("1 item couldn't go back (its old place is taken or gone).")), true);
+        else
+            setReport(
+                format(localizedCount(QStringLiteral("%ld items couldn't go back (their old place is taken or gone)."),
+                                      failed),
+                       qint64(failed)),
+                true);
+        endWork();
+    };
+    if (!undo->records.isEmpty()) return finish();
+    job([undo] { undo->writeRemaining(0); }, finish);
 }
 
 // =====================================================================================================
@@ -1105,50 +1323,69 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
         FolderOrganizer* organizer = self.data();
         const QList<GameEntry> games = organizer->placements_.take(key);
         if (lib && !games.isEmpty()) organizer->placeBatch(games, *lib);
-        --organizer->pendingWork_;
+        organizer->endWork();
     });
 }
 
+struct FolderOrganizer::PlaceRun : Operation {
+    using Operation::Operation;
+
+    QList<GameEntry> games;
+    PlanContext context;
+
+    // The games go in runs. Every placement of a run is given its destination and recorded, with those of
+    // the earlier runs, in one write before the run's first file moves; the records stay until the library
+    // file holding the new paths is on disk (an interruption in between is settled at the next start).
+    // The runs grow from kFirstRun games, so a batch of thousands is recorded in a handful of writes while
+    // a single game still costs one.
+    struct Placement {
+        QUuid id;
+        FolderPlanItem item;
+        PreparedMove move;
+    };
+    QList<FolderMove> placing; // this batch's records, in the placing file while it runs
+    QList<FolderMove> placedRecords; // the records of what moved
+    QList<std::pair<QUuid, QString>> placed;
+    qsizetype next = 0;
+    qsizetype runLength = kFirstRun;
+    QList<Placement> run; // the run under way, recorded
+    QList<FolderMove> records; // its records
+    qsizetype at = 0; // its next step
+};
+
 void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& library) {
     const QString root = quelmFolderPath();
-    const PlanContext context{library.protectedFolders(), services_.volumeIdentifier};
-    QPointer<LibraryStore> lib(&library);
-    const SafeMover safe = mover();
-    runOnWorker([this, games, root, context, lib, safe] {
-        // The root must be there: a folder on a disk that is not plugged in is never made again.
-        if (!Files::isDirectory(root) || quitting_) return;
-        if (!recovered_) {
-            recover(root, lib, safe);
-            recovered_ = true;
-        }
-        // The games go in runs. Every placement of a run is given its destination and recorded, with
-        // those of the earlier runs, in one write before the run's first file moves; the records stay
-        // until the library file holding the new paths is on disk (an interruption in between is settled
-        // at the next start). The runs grow from kFirstRun games, so a batch of thousands is recorded in
-        // a handful of writes while a single game still costs one.
-        constexpr qsizetype kFirstRun = 16, kLongestRun = 2048;
-        // Whether an item is in use is asked just before it moves: for up to kAskedTogether items that
-        // move by a rename at once, alone for an item copied from another volume (which takes a while).
-        constexpr qsizetype kAskedTogether = 64;
-        struct Placement {
-            QUuid id;
-            FolderPlanItem item;
-            PreparedMove move;
-        };
-        QList<FolderMove> placing; // this batch's records, in the placing file while it runs
-        QList<FolderMove> placedRecords; // the records of what moved
-        QList<std::pair<QUuid, QString>> placed;
-        qsizetype next = 0;
-        qsizetype runLength = kFirstRun;
-        while (next < games.size() && !quitting_ && !stopping_) {
-            QList<Placement> run;
+    auto place = std::make_shared<PlaceRun>(root, &library, mover());
+    place->games = games;
+    place->context = PlanContext{library.protectedFolders(), services_.volumeIdentifier};
+    ++pendingWork_;
+    auto rootThere = std::make_shared<bool>(false);
+    job([root, rootThere] { *rootThere = Files::isDirectory(root); },
+        [this, place, rootThere] {
+            // The root must be there: a folder on a disk that is not plugged in is never made again.
+            if (!*rootThere || quitting_) return endWork();
+            if (recovered_) return placeNextRun(place);
+            recover(place->root, place->lib, [this, place](int) {
+                recovered_ = true;
+                placeNextRun(place);
+            });
+        });
+}
+
+void FolderOrganizer::placeNextRun(std::shared_ptr<PlaceRun> place) {
+    if (place->next >= place->games.size() || quitting_ || stopping_) return placeEnd(place);
+    const QList<FolderMove> kept = keptRecords();
+    job(
+        [place, kept] {
+            place->run.clear();
+            place->records.clear();
+            place->at = 0;
             QSet<QString> reserved; // the destinations chosen in this run, none of them taken yet
-            QList<FolderMove> records;
-            for (; next < games.size() && run.size() < runLength; ++next) {
-                const GameEntry& game = games[next];
-                const GamePlan plan = quelm::planGame(game, root, context);
+            for (; place->next < place->games.size() && place->run.size() < place->runLength; ++place->next) {
+                const GameEntry& game = place->games[place->next];
+                const GamePlan plan = quelm::planGame(game, place->root, place->context);
                 if (!plan.item) continue;
-                Placement placement{game.id, *plan.item, prepareItemMove(*plan.item, root, &reserved)};
+                PlaceRun::Placement placement{game.id, *plan.item, prepareItemMove(*plan.item, place->root, &reserved)};
                 if (placement.move.error) continue;
                 FolderMove record;
                 record.gameID = game.id;
@@ -1156,81 +1393,82 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 record.moves = placement.move.planned;
                 record.state = kMoving;
                 record.newPath = placement.move.newPath;
-                records.append(record);
-                run.append(std::move(placement));
+                place->records.append(record);
+                place->run.append(std::move(placement));
             }
-            runLength = std::min(runLength * 2, kLongestRun);
-            if (run.isEmpty()) continue;
-            if (!writePlacingKeeping(root, placing + records)) {
+            place->runLength = std::min(place->runLength * 2, kLongestRun);
+            if (place->run.isEmpty()) return;
+            if (!writePlacing(place->root, kept + place->placing + place->records)) {
                 // Not recorded: nothing of the run moves.
-                for (const Placement& placement : std::as_const(run)) abandonPreparedMove(placement.move);
-                continue;
-            }
-            placing += records;
-
-            QList<bool> busy(run.size(), false);
-            qsizetype askedUpTo = 0; // the items [.., askedUpTo) have been asked about
-            for (qsizetype i = 0; i < run.size(); ++i) {
-                const Placement& placement = run[i];
-                if (quitting_ || stopping_) {
+                for (const PlaceRun::Placement& placement : std::as_const(place->run))
                     abandonPreparedMove(placement.move);
-                    continue;
-                }
-                if (i >= askedUpTo) {
-                    qsizetype end = i + 1;
-                    if (!placement.item.crossVolume)
-                        while (end < run.size() && end - i < kAskedTogether && !run[end].item.crossVolume) ++end;
-                    if (!onMain([&] {
-                            const QStringList running = services_.runningApplicationPaths();
-                            for (qsizetype k = i; k < end; ++k) busy[k] = inUse(run[k].item, lib.data(), running);
-                        })) {
-                        abandonPreparedMove(placement.move);
-                        continue;
-                    }
-                    askedUpTo = end;
-                }
-                if (busy[i]) {
-                    // Open right now: it stays where it is (its record settles nothing).
-                    abandonPreparedMove(placement.move);
-                    continue;
-                }
-                const ItemMoveResult result = carryOutMove(placement.move, safe, &cancelItem_);
-                if (result.error) continue; // everything went back; its record settles nothing
-                placed.append({placement.id, result.newPath});
-                placedRecords.append(records[i]);
+                place->run.clear();
+                return;
             }
-        }
-        if (placing.isEmpty()) return;
-        bool told = false;
-        if (!placed.isEmpty()) {
-            // One hand-back for the batch: the new paths, then one save.
-            told = onMain([&] {
-                if (!lib) return;
-                bool changed = false;
-                for (const auto& [id, newPath] : std::as_const(placed)) {
-                    const auto at = lib->index(id);
-                    if (!at) continue;
-                    GameEntry current = lib->games().at(*at);
-                    current.path = newPath;
-                    lib->setGame(*at, current);
-                    changed = true;
-                }
-                if (changed) lib->save();
-            });
-        }
-        if (stopping_) return;
-        if (told) keepUntilSaved(root, placedRecords, lib);
-        // The records of what did not move go now.
-        if (!told || placedRecords.size() < placing.size()) writePlacingKeeping(root, {});
-    });
+            place->placing += place->records;
+        },
+        [this, place] { placeNextStep(place); });
 }
 
-bool FolderOrganizer::writePlacingKeeping(const QString& root, const QList<FolderMove>& records) {
-    QList<FolderMove> all;
-    all.reserve(placedUnsaved_.size() + records.size());
-    for (const auto& kept : std::as_const(placedUnsaved_)) all.append(kept.second);
-    all += records;
-    return writePlacing(root, all);
+void FolderOrganizer::placeNextStep(std::shared_ptr<PlaceRun> place) {
+    if (place->at >= place->run.size()) return placeNextRun(place);
+    // Whether an item is in use is asked just before it moves: for up to kStepItems items that move by a
+    // rename at once, alone for an item copied from another volume (which takes a while).
+    const qsizetype first = place->at;
+    qsizetype end = first + 1;
+    if (!place->run[first].item.crossVolume)
+        while (end < place->run.size() && end - first < kStepItems && !place->run[end].item.crossVolume) ++end;
+    const QStringList running = runningComparable();
+    QList<bool> busy;
+    for (qsizetype k = first; k < end; ++k) busy << inUse(place->run[k].item, place->lib.data(), running);
+    job(
+        [this, place, first, end, busy] {
+            for (qsizetype k = first; k < end; ++k) {
+                const PlaceRun::Placement& placement = place->run[k];
+                // Open right now, or the program ends: it stays where it is (its record settles nothing).
+                if (quitting_ || stopping_ || busy[k - first]) {
+                    abandonPreparedMove(placement.move);
+                    continue;
+                }
+                const ItemMoveResult result = carryOutMove(placement.move, place->safe, &cancelItem_);
+                if (result.error) continue; // everything went back; its record settles nothing
+                place->placed.append({placement.id, result.newPath});
+                place->placedRecords.append(place->records[k]);
+            }
+            place->at = end;
+        },
+        [this, place] { placeNextStep(place); });
+}
+
+void FolderOrganizer::placeEnd(std::shared_ptr<PlaceRun> place) {
+    if (place->placing.isEmpty()) return endWork();
+    const QPointer<LibraryStore>& lib = place->lib;
+    const bool told = !place->placed.isEmpty();
+    if (told && lib) {
+        // One hand-back for the batch: the new paths, then one save.
+        bool changed = false;
+        for (const auto& [id, newPath] : std::as_const(place->placed)) {
+            const auto at = lib->index(id);
+            if (!at) continue;
+            GameEntry current = lib->games().at(*at);
+            current.path = newPath;
+            lib->setGame(*at, current);
+            changed = true;
+        }
+        if (changed) lib->save();
+    }
+    if (told) keepUntilSaved(place->root, place->placedRecords, lib);
+    // The records of what did not move go now.
+    if (told && place->placedRecords.size() == place->placing.size()) return endWork();
+    const QList<FolderMove> kept = keptRecords();
+    job([place, kept] { writePlacing(place->root, kept); }, [this] { endWork(); });
+}
+
+QList<FolderMove> FolderOrganizer::keptRecords() const {
+    QList<FolderMove> kept;
+    kept.reserve(placedUnsaved_.size());
+    for (const auto& record : std::as_const(placedUnsaved_)) kept.append(record.second);
+    return kept;
 }
 
 void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove>& records,
@@ -1238,19 +1476,17 @@ void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove
     if (records.isEmpty()) return;
     const quint64 ticket = ++handBacks_;
     for (const FolderMove& record : records) placedUnsaved_.append({ticket, record});
+    // A library that went without writing them leaves them to the next start.
+    if (!lib) return;
     QPointer<FolderOrganizer> self(this);
-    onMain([&] {
-        // A library that went without writing them leaves them to the next start.
-        if (!lib) return;
-        lib->whenSaved([self, root, ticket] {
-            if (!self || self->stopping_) return;
-            FolderOrganizer* organizer = self.data();
-            organizer->runOnWorker([organizer, root, ticket] {
-                const qsizetype before = organizer->placedUnsaved_.size();
-                organizer->placedUnsaved_.removeIf([ticket](const auto& kept) { return kept.first <= ticket; });
-                if (organizer->placedUnsaved_.size() != before) organizer->writePlacingKeeping(root, {});
-            });
-        });
+    lib->whenSaved([self, root, ticket] {
+        if (!self || self->stopping_) return;
+        FolderOrganizer* organizer = self.data();
+        const qsizetype before = organizer->placedUnsaved_.size();
+        organizer->placedUnsaved_.removeIf([ticket](const auto& kept) { return kept.first <= ticket; });
+        if (organizer->placedUnsaved_.size() == before) return;
+        const QList<FolderMove> kept = organizer->keptRecords();
+        organizer->job([root, kept] { writePlacing(root, kept); }, {});
     });
 }
 

@@ -6,12 +6,11 @@
 #include "settings/FolderServices.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QWaitCondition>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quelm {
@@ -25,10 +24,11 @@ class LibraryStore;
 // starts on the main thread.
 //
 // File work runs off the main thread: planning on a snapshot in a background task; moving, undoing
-// and automatic placement one at a time on the organiser's own serial worker, which hands every change
-// of the library, the user defaults, the finder's cache and the published fields to the main thread
-// and waits for it there. Destroying the organiser ends those waits and joins the worker. No move ever
-// replaces a file or folder.
+// and automatic placement in jobs on the organiser's own serial worker. The main thread leads each
+// operation: it hands a job what it needs (a run of items, the library's paths, what runs now), and the
+// job's hand-back makes the library, the user defaults, the finder's cache and the published fields
+// follow, then starts the next job. Nothing waits for the main thread. Destroying the organiser drops
+// the hand-backs and joins the worker. No move ever replaces a file or folder.
 class FolderOrganizer : public QObject {
     Q_OBJECT
 public:
@@ -77,7 +77,7 @@ public:
     // back; an undo under way is finished; the rest of interrupted copies is removed; a game whose file
     // is gone while a journal record names where the file is now is pointed at it. The records change
     // only once the library file holds what they say. Every move, undo and the first placement does the
-    // same first. Waits for the library to be read. The library's start-up work calls it (wired by the
+    // same first. Begins once the library has read its file. The library's start-up work calls it (wired by the
     // app object); `done` runs on the main thread afterwards.
     void recoverInterruptedMoves(LibraryStore& library, std::function<void()> done = {});
 
@@ -86,8 +86,8 @@ public:
     void startUp(LibraryStore& library, std::function<void()> done);
 
     // At quit (main thread): nothing new starts; waits up to `finishSeconds` for the item under way to
-    // finish, then has it stop and go back, waiting up to `rollBackSeconds` for that. Steps the worker
-    // needs from the main thread are served meanwhile. True when the worker is idle at the end; else its
+    // finish, then has it stop and go back, waiting up to `rollBackSeconds` for that. The hand-backs
+    // are served meanwhile. True when the worker is idle at the end; else its
     // record settles the item at the next start.
     bool finishBeforeQuit(double finishSeconds, double rollBackSeconds);
 
@@ -124,6 +124,9 @@ public:
     // (the runs grow from the first length, so one item still costs one write and thousands a few).
     static constexpr qsizetype kFirstRun = 16;
     static constexpr qsizetype kLongestRun = 2048;
+    // How many items of a run move between two hand-backs (one progress step): at most this many, and an
+    // item copied from another volume alone.
+    static constexpr qsizetype kStepItems = 256;
 
 Q_SIGNALS:
     void planChanged();
@@ -134,27 +137,46 @@ Q_SIGNALS:
     void legacyFolderRenamed();
 
 private:
+    // The state of one operation, handed between the main thread and the worker (never used by both at
+    // once: each hand-over is a job's start or its hand-back).
+    struct Operation;
+    struct Recovery;
+    struct MoveRun;
+    struct UndoRun;
+    struct PlaceRun;
+
     void setPlan(std::optional<FolderPlan> plan);
     void setPlanning(bool on);
     void setProgress(std::optional<Progress> progress);
-    // Runs `step` on the main thread and waits for it (from the worker). False when the organiser is
-    // going away (the step then never runs).
-    bool onMain(const std::function<void()>& step);
-    // Runs `work` on the worker; `then`, when given, on the main thread once it is over (the organiser
-    // no longer counts it as busy by then).
-    void runOnWorker(std::function<void()> work, std::function<void()> then = {});
-    // From the worker: waits until the library has read its file. False when the library or the
-    // organiser goes first.
-    bool waitForLibrary(const QPointer<LibraryStore>& lib);
-    // From the worker: has the library write what it was told at once, and waits until that is on disk.
-    // False when the write failed or the library or the organiser went: what depends on it stays
+    // Runs `work` on the worker, then `then` on the main thread (never once the organiser is stopping or
+    // gone). Counted as busy until `then` has been called.
+    void job(std::function<void()> work, std::function<void()> then);
+    // One operation fewer under way; the last one lets a waiting legacy rename happen.
+    void endWork();
+    // `then` (main thread) once the library has read its file, or has gone (`then` is told which).
+    void whenLibraryRead(const QPointer<LibraryStore>& lib, std::function<void(bool read)> then);
+    // Has the library write what it was told at once; `then` (main thread, a later turn) learns whether
+    // it reached the disk. False when the write failed or the library went: what depends on it stays
     // recorded for the next start.
-    bool waitUntilSaved(const QPointer<LibraryStore>& lib);
-    // Blocks the worker until `armed` (main thread, given a wake-up call taking the outcome) wakes it.
-    bool waitOnMain(const std::function<void(std::function<void(bool)> wake)>& armed);
-    // Points the games of journal records whose file is gone at the place the record names, where the
-    // file is. Worker. True when the library changed.
-    bool repairFromJournal(const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
+    void whenLibrarySaved(const QPointer<LibraryStore>& lib, std::function<void(bool saved)> then);
+
+    // Settles what an interruption left in `root` (see recoverInterruptedMoves): the files on the worker,
+    // the library and the settings on the main thread, the records once the library file has them.
+    // `then` gets the number of items that could not be put whole in one place.
+    void recover(const QString& root, const QPointer<LibraryStore>& lib, std::function<void(int unrecovered)> then);
+    void recoverNamed(std::shared_ptr<Recovery> recovery);
+    void recoverFollow(std::shared_ptr<Recovery> recovery);
+
+    void moveNextRun(std::shared_ptr<MoveRun> move);
+    void moveNextStep(std::shared_ptr<MoveRun> move);
+    void moveEnd(std::shared_ptr<MoveRun> move);
+    void undoNextRun(std::shared_ptr<UndoRun> undo);
+    void undoNextStep(std::shared_ptr<UndoRun> undo);
+    void undoEnd(std::shared_ptr<UndoRun> undo);
+    void placeNextRun(std::shared_ptr<PlaceRun> place);
+    void placeNextStep(std::shared_ptr<PlaceRun> place);
+    void placeEnd(std::shared_ptr<PlaceRun> place);
+
     // The rename waiting for the library's start.
     void renameWhenStarted();
     // The rename's own steps, without waiting for anything.
@@ -167,25 +189,19 @@ private:
     void followRename(LibraryStore& library, const QString& folder, const QString& renamed);
     SafeMover mover() const;
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
-    // one of its sources. Main thread.
-    bool inUse(const FolderPlanItem& item, const LibraryStore* library) const;
-    // The same with the running applications' paths already asked for (one listing for many items).
+    // one of its sources, given as comparable paths. Main thread.
     bool inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& runningApps) const;
+    // The running applications' paths, comparable, asked for once for many items. Main thread.
+    QStringList runningComparable() const;
     // Places `games` on the worker, one after another, and hands their new paths back in one batch.
     void placeBatch(const QList<GameEntry>& games, LibraryStore& library);
-    // The recovery (see recoverInterruptedMoves), on the worker. Returns the items that could not be put
-    // whole in one place.
-    int recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe);
-    // Makes the library (or an emulator's location) follow a settled record; true when it changed. Worker.
-    bool settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib);
 
-    // The placing file holds the records of the placements under way and of those whose outcome the
-    // library was told but has not written yet. Writes `records` with the latter; removes the file when
-    // there is nothing to hold. Worker.
-    bool writePlacingKeeping(const QString& root, const QList<FolderMove>& records);
+    // The placing file holds the records of the placements and undos under way and of those whose outcome
+    // the library was told but has not written yet (keepUntilSaved): these, to write with the others.
+    QList<FolderMove> keptRecords() const;
     // The library was told the outcome of `records` (and asked to save): they stay in the placing file
     // until the library file holding that outcome is on disk (or, when the library is gone, until the
-    // next start settles them). Worker; main-thread step inside.
+    // next start settles them). Main thread.
     void keepUntilSaved(const QString& root, const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
 
     FolderServices::Hooks services_ = FolderServices::defaults();
@@ -201,16 +217,13 @@ private:
     int pendingWork_ = 0;
     // The library whose legacy rename waits for the organiser's work to end.
     QPointer<LibraryStore> renameWaiting_;
-    // The worker's waits for the main thread: a step's end or the organiser going away wakes them.
-    QMutex stepMutex_;
-    QWaitCondition stepDone_;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_{false}; // the organiser is going (or the program ends): nothing goes on
     std::atomic<bool> quitting_{false}; // no new item starts
     std::atomic<bool> cancelItem_{false}; // the item under way stops and goes back
-    bool recovered_ = false; // worker only
-    // Records kept by keepUntilSaved, each with the number of its hand-back. Worker only.
+    bool recovered_ = false;
+    // Records kept by keepUntilSaved, each with the number of its hand-back.
     QList<std::pair<quint64, FolderMove>> placedUnsaved_;
-    quint64 handBacks_ = 0; // worker only
+    quint64 handBacks_ = 0;
     // Last: destroyed (joined) first, while everything its jobs touch is still there.
     SerialWorker worker_;
 };
