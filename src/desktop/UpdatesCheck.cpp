@@ -6,6 +6,8 @@
 #include "platform/Browser.h"
 #include "platform/TextFormat.h"
 
+#include <algorithm>
+
 namespace quelm {
 
 UpdatesCheck::UpdatesCheck(KeptUpdates& kept, QObject* parent)
@@ -19,6 +21,7 @@ UpdatesCheck::~UpdatesCheck() {
 void UpdatesCheck::appear() {
     if (kept_.result) {
         updates_ = *kept_.result;
+        asked_ = kept_.asked;
         checked_ = true;
         Q_EMIT changed();
         return;
@@ -31,9 +34,9 @@ void UpdatesCheck::check() {
     checking_ = true;
     found_.clear();
     failing_.clear();
-    remaining_.clear();
-    for (const auto& pair : installedEmulatorApps())
-        if (releaseRepositories().contains(pair.first->id) || pair.first->id == EmulatorID::rpcs3) remaining_ << pair;
+    asking_.clear();
+    remaining_ = installedOn(UpdateRoad::checked);
+    for (const auto& pair : remaining_) asking_ << pair.first->id;
     Q_EMIT changed();
     next();
 }
@@ -62,8 +65,12 @@ void UpdatesCheck::next() {
 void UpdatesCheck::finish() {
     updates_ = found_;
     failed_ = failing_;
+    asked_ = asking_;
     // A check that could not reach every emulator is not kept: the next showing asks again.
-    if (failed_.isEmpty()) kept_.result = updates_;
+    if (failed_.isEmpty()) {
+        kept_.result = updates_;
+        kept_.asked = asked_;
+    }
     checking_ = false;
     checked_ = true;
     Q_EMIT changed();
@@ -73,7 +80,7 @@ QString UpdatesCheck::title() const {
     if (checking_) return localized(QStringLiteral("Looking for updates…"));
     if (!updates_.isEmpty())
         return format(localizedCount(QStringLiteral("%ld update(s) available"), updates_.size()), updates_.size());
-    if (checked_ && !failed_.isEmpty()) return QStringLiteral("Couldn't check for updates");
+    if (checked_ && !failed_.isEmpty()) return localized(QStringLiteral("Couldn't check for updates"));
     if (checked_) return localized(QStringLiteral("No update found for the emulators Quelm checks"));
     return localized(QStringLiteral("Emulator updates"));
 }
@@ -83,11 +90,52 @@ QString UpdatesCheck::failureLine() const {
     return format(localized(QStringLiteral("Couldn't check: %@")), failed_.join(QStringLiteral(", ")));
 }
 
-QList<std::pair<const EmulatorDescriptor*, QString>> UpdatesCheck::selfUpdatingInstalled() {
+QList<std::pair<const EmulatorDescriptor*, QString>> UpdatesCheck::installedOn(UpdateRoad road) {
     QList<std::pair<const EmulatorDescriptor*, QString>> out;
     for (const auto& pair : installedEmulatorApps())
-        if (selfUpdatingEmulators().contains(pair.first->id)) out << pair;
+        if (updateRoadOf(*pair.first, pair.second) == road) out << pair;
     return out;
+}
+
+QList<std::pair<const EmulatorDescriptor*, QString>> UpdatesCheck::upToDate() const {
+    QList<std::pair<const EmulatorDescriptor*, QString>> out;
+    if (checking_ || !checked_) return out;
+    for (const auto& pair : installedOn(UpdateRoad::checked)) {
+        const auto& [def, app] = pair;
+        // Only what was asked and answered: an emulator found since, or one that could not be asked, is not.
+        if (!asked_.contains(def->id) || failed_.contains(def->name)) continue;
+        if (std::any_of(updates_.cbegin(), updates_.cend(), [&](const EmulatorUpdate& u) { return u.def == def; }))
+            continue;
+        out << pair;
+    }
+    return out;
+}
+
+QString UpdatesCheck::roadLabel(UpdateRoad road) {
+    switch (road) {
+    case UpdateRoad::checked: return {};
+    case UpdateRoad::itself: return localized(QStringLiteral("Update themselves:"));
+    case UpdateRoad::packageManager: return localized(QStringLiteral("Updated by your system's package manager:"));
+    case UpdateRoad::flatpak: return localized(QStringLiteral("Updated with “flatpak update”:"));
+    case UpdateRoad::elsewhere: return localized(QStringLiteral("Quelm can't check these:"));
+    }
+    return {};
+}
+
+QString UpdatesCheck::roadNote(UpdateRoad road) {
+    switch (road) {
+    case UpdateRoad::itself:
+        return localized(
+            QStringLiteral("These have their own updater: open one and accept its update when it offers it."));
+    case UpdateRoad::packageManager:
+        return localized(QStringLiteral("They update with the rest of your system (your software updater, or "
+                                        "“sudo apt upgrade” in a terminal)."));
+    case UpdateRoad::flatpak:
+        return localized(QStringLiteral("Run “flatpak update” in a terminal, or update them in your software center."));
+    case UpdateRoad::elsewhere: return localized(QStringLiteral("Update them the way you installed them."));
+    case UpdateRoad::checked: return {};
+    }
+    return {};
 }
 
 bool UpdatesCheck::isRunning(const EmulatorUpdate& update) {

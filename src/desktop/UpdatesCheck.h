@@ -20,6 +20,7 @@ namespace quelm {
 // it and hands it to the Essentials page (RootStores), so a card made later shows it and a download goes on.
 struct KeptUpdates {
     std::optional<QList<EmulatorUpdate>> result;
+    QStringList asked; // the ids of the emulators that check asked about
     ShadPS4::Installer shadPS4;
 };
 
@@ -36,6 +37,9 @@ public:
     bool checked() const { return checked_; }
     // The names of the emulators the last check could not ask about.
     const QStringList& failed() const { return failed_; }
+    // The installed emulators the last check asked about and found no update for (none before a check
+    // ends or while one runs), in name order: (emulator, application).
+    QList<std::pair<const EmulatorDescriptor*, QString>> upToDate() const;
 
     // The card comes on screen: the kept result when there is one, else a check.
     void appear();
@@ -47,8 +51,16 @@ public:
     QString title() const;
     // "Couldn't check: %@" with the names; empty when every emulator was checked.
     QString failureLine() const;
+    // The installed emulators whose updates come by `road`, in name order: (emulator, application).
+    static QList<std::pair<const EmulatorDescriptor*, QString>> installedOn(UpdateRoad road);
     // The installed emulators that update themselves, in name order: (emulator, application).
-    static QList<std::pair<const EmulatorDescriptor*, QString>> selfUpdatingInstalled();
+    static QList<std::pair<const EmulatorDescriptor*, QString>> selfUpdatingInstalled() {
+        return installedOn(UpdateRoad::itself);
+    }
+    // What a road's block of the card says before its emulators' names; empty for the checked road.
+    static QString roadLabel(UpdateRoad road);
+    // The line under a road's block; empty when it has none.
+    static QString roadNote(UpdateRoad road);
 
     // Whether the emulator of an update runs now (its row's button is then disabled and "Update all"
     // leaves it alone).
@@ -75,6 +87,8 @@ private:
     QList<EmulatorUpdate> found_;
     QStringList failed_;
     QStringList failing_;
+    QStringList asked_; // the ids the last check asked about
+    QStringList asking_;
     QList<std::pair<const EmulatorDescriptor*, QString>> remaining_;
     std::shared_ptr<UpdateLookupCall> call_;
     bool checking_ = false;

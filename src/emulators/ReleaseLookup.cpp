@@ -2,6 +2,7 @@
 
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
+#include "emulators/InstalledVersion.h"
 #include "emulators/ReleaseAssets.h"
 #include "emulators/ShadPS4Install.h"
 #include "platform/Http.h"
@@ -42,6 +43,31 @@ const QStringList& rpcs3Repositories() {
 const QSet<QString>& selfUpdatingEmulators() {
     static const QSet<QString> set{EmulatorID::duckstation, EmulatorID::dolphin, EmulatorID::openemu};
     return set;
+}
+
+UpdateRoad updateRoadOf(const EmulatorDescriptor& def, const QString& app) {
+    const EmulatorInstall install = EmulatorInstall::fromPath(app);
+    const bool hasReleases = releaseRepositories().contains(def.id) || def.id == EmulatorID::rpcs3;
+    switch (install.kind) {
+    case InstallKind::flatpak: return UpdateRoad::flatpak;
+    case InstallKind::program: {
+        // The system's own folders hold what its packages installed; /usr/local and the home folder what
+        // was built or copied by hand.
+        const QString path = install.path;
+        const bool system =
+            (path.startsWith(QLatin1String("/usr/")) && !path.startsWith(QLatin1String("/usr/local/"))) ||
+            path.startsWith(QLatin1String("/bin/"));
+        return system ? UpdateRoad::packageManager : UpdateRoad::elsewhere;
+    }
+    case InstallKind::bundle:
+        if (selfUpdatingEmulators().contains(def.id)) return UpdateRoad::itself;
+        return hasReleases ? UpdateRoad::checked : UpdateRoad::elsewhere;
+    case InstallKind::appImage:
+        // Of the emulators that update themselves, only DuckStation's AppImage does so on this system.
+        if (def.id == EmulatorID::duckstation) return UpdateRoad::itself;
+        return hasReleases ? UpdateRoad::checked : UpdateRoad::elsewhere;
+    }
+    return UpdateRoad::elsewhere;
 }
 
 QList<std::pair<const EmulatorDescriptor*, QString>> installedEmulatorApps() {
@@ -123,11 +149,10 @@ EmulatorUpdate makeUpdate(const EmulatorDescriptor& def, const QString& app, con
 } // namespace
 
 std::optional<QString> installedVersion(const QString& app) {
+    if (std::optional<QString> version = Emulators::installedVersionOf(app)) return version;
+    if (EmulatorInstall::fromPath(app).kind != InstallKind::bundle) return std::nullopt;
     const std::optional<QVariantMap> info = infoDictionary(app);
-    // An AppImage the program installed itself keeps the version it installed in its record.
-    if (!info) return ShadPS4::installedVersion(app);
-    if (std::optional<QString> v = textEntry(*info, "CFBundleShortVersionString")) return v;
-    return textEntry(*info, "CFBundleVersion");
+    return info ? textEntry(*info, "CFBundleVersion") : std::nullopt;
 }
 
 bool isNewerVersion(const QString& a, const QString& b) {
@@ -214,9 +239,12 @@ UpdateLookup readRelease(const EmulatorDescriptor& def, const QString& app, cons
 
     EmulatorUpdate update = makeUpdate(def, app, installed, *tag, *page);
     const QJsonArray assets = assetObjects(*release);
-    // shadPS4 is installed as its Linux AppImage; the others as their bundles.
-    const std::optional<qsizetype> chosen =
-        def.id == EmulatorID::shadps4 ? ShadPS4::linuxBuildIndex(assets) : bestMacAssetIndex(assets);
+    // shadPS4 is installed as its Linux AppImage and bundles as their archives; any other AppImage is
+    // only told about: its row opens the release's page.
+    const bool bundle = EmulatorInstall::fromPath(app).kind == InstallKind::bundle;
+    const std::optional<qsizetype> chosen = def.id == EmulatorID::shadps4 ? ShadPS4::linuxBuildIndex(assets)
+                                            : bundle                      ? bestMacAssetIndex(assets)
+                                                                          : std::nullopt;
     if (const std::optional<qsizetype> i = chosen) {
         const QJsonObject asset = assets.at(*i).toObject();
         const QUrl url(asset.value(QLatin1String("browser_download_url")).toString(), QUrl::StrictMode);

@@ -51,12 +51,25 @@ const QStringList& rpcs3Repositories();
 // The emulators that update themselves and are never looked up.
 const QSet<QString>& selfUpdatingEmulators();
 
+// What brings an installed emulator its updates, by how it is installed.
+enum class UpdateRoad {
+    checked, // Quelm asks its releases: a bundle or an AppImage with a release repository (RPCS3 too),
+    // shadPS4's AppImage that Quelm installs
+    itself, // it updates itself once opened (a bundle of the self-updating ones, DuckStation's AppImage)
+    packageManager, // a program of the system's folders: the system's package manager updates it
+    flatpak, // a Flatpak: "flatpak update" updates it
+    elsewhere, // none of these (a program built or copied by hand, an AppImage Quelm knows no releases of):
+    // Quelm can't tell, the user updates it the way they installed it
+};
+UpdateRoad updateRoadOf(const EmulatorDescriptor& def, const QString& app);
+
 // Every emulator of the table whose application is found, sorted by name in plain character order
 // ("Azahar" … "PPSSPP", "RPCS3", "mGBA", "melonDS", "shadPS4", "xemu"), with the application's path.
 QList<std::pair<const EmulatorDescriptor*, QString>> installedEmulatorApps();
 
-// The version text of an application bundle: "CFBundleShortVersionString", else "CFBundleVersion", when
-// text; nothing when the bundle's Info dictionary cannot be read.
+// The installed version of an emulator, read as the problem report reads it (Emulators::installedVersionOf:
+// a bundle's short version, an AppImage's name or Quelm's record of it, a package's or a Flatpak's
+// version); for a bundle without a short version, its "CFBundleVersion".
 std::optional<QString> installedVersion(const QString& app);
 // Whether version text `a` is newer than `b`, comparing their numbers position by position (a missing
 // position counts 0); false when either has no number.

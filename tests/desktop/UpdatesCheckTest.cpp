@@ -133,6 +133,71 @@ TEST_F(UpdatesCheckTest, ACheckThatCouldNotAskEveryEmulatorSaysSoAndIsNotKept) {
     EXPECT_TRUE(kept.result->isEmpty());
 }
 
+// Every installed emulator is named with what brings its updates: an AppImage is asked about (and one
+// that cannot be asked says so), a program of the system's folders is its package manager's, a Flatpak
+// is "flatpak update"'s, DuckStation's AppImage updates itself, and one built by hand is the user's.
+TEST_F(UpdatesCheckTest, EveryInstalledEmulatorIsNamedWithWhatUpdatesIt) {
+    const QString appImage = test::writeFile(home(QStringLiteral("Applications/mGBA-0.10.3-x86_64.AppImage")), "elf");
+    const QString flatpak = home(QStringLiteral(".local/share/flatpak/app/org.ppsspp.PPSSPP"));
+    test::writeFile(flatpak + QStringLiteral("/current/active/metadata"), "[Application]\n");
+    installed = {
+        {QStringLiteral("mgba"), appImage},
+        {QStringLiteral("dolphin"), QStringLiteral("/usr/games/dolphin-emu")},
+        {QStringLiteral("retroarch"), QStringLiteral("/usr/bin/retroarch")},
+        {QStringLiteral("ppsspp"), flatpak},
+        {QStringLiteral("duckstation"),
+         test::writeFile(home(QStringLiteral("Applications/DuckStation-x64.AppImage")), "elf")},
+        {QStringLiteral("xemu"), test::writeFile(home(QStringLiteral("src/xemu/build/xemu")), "elf")},
+    };
+    const auto names = [](const QList<std::pair<const EmulatorDescriptor*, QString>>& list) {
+        QStringList out;
+        for (const auto& [def, app] : list) out << def->name;
+        return out;
+    };
+    EXPECT_EQ(names(UpdatesCheck::installedOn(UpdateRoad::checked)), QStringList{"mGBA"});
+    EXPECT_EQ(names(UpdatesCheck::installedOn(UpdateRoad::packageManager)), (QStringList{"Dolphin", "RetroArch"}));
+    EXPECT_EQ(names(UpdatesCheck::installedOn(UpdateRoad::flatpak)), QStringList{"PPSSPP"});
+    EXPECT_EQ(names(UpdatesCheck::installedOn(UpdateRoad::itself)), QStringList{"DuckStation"});
+    EXPECT_EQ(names(UpdatesCheck::installedOn(UpdateRoad::elsewhere)), QStringList{"xemu"});
+    EXPECT_EQ(UpdatesCheck::roadLabel(UpdateRoad::packageManager),
+              QStringLiteral("Updated by your system's package manager:"));
+    EXPECT_TRUE(UpdatesCheck::roadNote(UpdateRoad::flatpak).contains(QStringLiteral("flatpak update")));
+
+    // Offline: the AppImage was asked about and could not be checked; nothing else was asked.
+    UserDefaults::standard().set(QStringLiteral("githubAPIHost"), QStringLiteral("http://127.0.0.1:1"));
+    UpdatesCheck offline(kept);
+    runCheck(offline);
+    EXPECT_EQ(offline.title(), QStringLiteral("Couldn't check for updates"));
+    EXPECT_EQ(offline.failureLine(), QStringLiteral("Couldn't check: mGBA"));
+    EXPECT_TRUE(offline.upToDate().isEmpty());
+    EXPECT_FALSE(kept.result);
+
+    // Online: the version its name carries is compared with the release's; up to date, it is named so.
+    UserDefaults::standard().set(QStringLiteral("githubAPIHost"), server.base());
+    server.route(QStringLiteral("/repos/mgba-emu/mgba/releases/latest"), 200,
+                 test::releaseRecord("mgba-emu/mgba", "0.10.3", "mGBA-0.10.3-macos.dmg"));
+    UpdatesCheck current(kept);
+    runCheck(current);
+    EXPECT_EQ(server.paths(), QStringList{QStringLiteral("/repos/mgba-emu/mgba/releases/latest")});
+    EXPECT_TRUE(current.updates().isEmpty());
+    EXPECT_EQ(names(current.upToDate()), QStringList{"mGBA"});
+    EXPECT_EQ(current.title(), QStringLiteral("No update found for the emulators Quelm checks"));
+    UpdatesCheck shownAgain(kept);
+    shownAgain.appear();
+    EXPECT_EQ(names(shownAgain.upToDate()), QStringList{"mGBA"}) << "the kept result names it too";
+
+    // A newer release: the AppImage's row opens the release's page (a Mac download is never offered).
+    server.route(QStringLiteral("/repos/mgba-emu/mgba/releases/latest"), 200,
+                 test::releaseRecord("mgba-emu/mgba", "0.11.0", "mGBA-0.11.0-macos.dmg"));
+    UpdatesCheck newer(kept);
+    runCheck(newer);
+    ASSERT_EQ(newer.updates().size(), 1);
+    EXPECT_EQ(newer.updates()[0].installed, QStringLiteral("0.10.3"));
+    EXPECT_EQ(newer.updates()[0].download, std::nullopt);
+    EXPECT_EQ(UpdatesCheck::rowButtonTitle(newer.updates()[0]), QStringLiteral("Download page"));
+    EXPECT_TRUE(newer.upToDate().isEmpty());
+}
+
 TEST_F(UpdatesCheckTest, UpdateAllLeavesRunningEmulatorsAlone) {
     FakeTerminalLauncher terminal;
     test::ScopedService<TerminalLauncher> terminalInPlace{terminal};

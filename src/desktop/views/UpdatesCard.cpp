@@ -7,6 +7,7 @@
 #include "switchbuild/views/PageParts.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/FlowLayout.h"
 #include "ui/views/Pill.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,30 @@ namespace quelm {
 
 namespace {
 
-// A self-updating emulator's chip: its name on a faint capsule.
+QString roadName(UpdateRoad road) {
+    switch (road) {
+    case UpdateRoad::checked: return QStringLiteral("upToDate");
+    case UpdateRoad::itself: return QStringLiteral("itself");
+    case UpdateRoad::packageManager: return QStringLiteral("packageManager");
+    case UpdateRoad::flatpak: return QStringLiteral("flatpak");
+    case UpdateRoad::elsewhere: return QStringLiteral("elsewhere");
+    }
+    return {};
+}
+
+// An emulator's name on a faint capsule.
+void paintChip(QWidget* chip, const QString& text) {
+    QPainter p(chip);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 20));
+    p.drawRoundedRect(chip->rect(), 12, 12);
+    p.setPen(Palette::nearWhite());
+    p.setFont(chip->font());
+    p.drawText(chip->rect(), Qt::AlignCenter, text);
+}
+
+// A self-updating emulator's chip: pressed, it opens the emulator.
 class Chip : public QPushButton {
 public:
     Chip(const QString& name, QWidget* parent)
@@ -33,16 +57,23 @@ public:
     QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 20, 24}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 20));
-        p.drawRoundedRect(rect(), 12, 12);
-        p.setPen(Palette::nearWhite());
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
+    void paintEvent(QPaintEvent*) override { paintChip(this, text()); }
+};
+
+// The chip of an emulator the card only names.
+class NameChip : public QLabel {
+public:
+    NameChip(const QString& name, QWidget* parent)
+        : QLabel(name, parent) {
+        setFont(Fonts::style(TextStyle::caption, QFont::DemiBold));
+        setFixedHeight(24);
+        setAccessibleName(name);
     }
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 20, 24}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintChip(this, text()); }
 };
 
 } // namespace
@@ -128,7 +159,13 @@ void UpdatesCard::refresh() {
     checkAgain_->setEnabled(!check_.checking());
     updateAll_->setVisible(!updates.isEmpty());
 
-    Body shown{updates, {}, check_.failureLine(), UpdatesCheck::selfUpdatingInstalled()};
+    Body shown{updates, {}, check_.failureLine(), {}};
+    // Every installed emulator is named: in a row, as one that could not be checked, or in the block of
+    // what updates it.
+    if (auto upToDate = check_.upToDate(); !upToDate.isEmpty()) shown.roads.append({UpdateRoad::checked, upToDate});
+    for (UpdateRoad road : {UpdateRoad::itself, UpdateRoad::packageManager, UpdateRoad::flatpak, UpdateRoad::elsewhere})
+        if (auto installed = UpdatesCheck::installedOn(road); !installed.isEmpty())
+            shown.roads.append({road, installed});
     for (const EmulatorUpdate& u : updates) shown.running << UpdatesCheck::isRunning(u);
     if (shown_ == shown) return;
     shown_ = shown;
@@ -164,23 +201,31 @@ void UpdatesCard::refresh() {
         label->setObjectName(QStringLiteral("failure"));
         body->addWidget(label);
     }
-    if (const auto& selfUpdating = shown.selfUpdating; !selfUpdating.isEmpty()) {
-        auto* chips = new QHBoxLayout();
-        chips->setSpacing(8);
-        chips->addWidget(plainLabel(localized(QStringLiteral("Update themselves:")), Fonts::style(TextStyle::caption),
-                                    Palette::grey(), false, body_));
-        for (const auto& [def, app] : selfUpdating) {
-            auto* chip = new Chip(def->name, body_);
-            chip->setObjectName(QStringLiteral("chip.") + def->id);
-            connect(chip, &QPushButton::clicked, this, [path = app] { Emulators::lookup().openApplication(path); });
-            chips->addWidget(chip);
+    for (const auto& [road, emulators] : shown.roads) {
+        auto* block = new QWidget(body_);
+        block->setObjectName(QStringLiteral("road.") + roadName(road));
+        auto* chips = new FlowLayout(block, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
+        const QString label =
+            road == UpdateRoad::checked ? localized(QStringLiteral("Up to date:")) : UpdatesCheck::roadLabel(road);
+        auto* title = plainLabel(label, Fonts::style(TextStyle::caption), Palette::grey(), false, block);
+        title->setMinimumHeight(24);
+        chips->addWidget(title);
+        for (const auto& [def, app] : emulators) {
+            if (road == UpdateRoad::itself) {
+                auto* chip = new Chip(def->name, block);
+                chip->setObjectName(QStringLiteral("chip.") + def->id);
+                connect(chip, &QPushButton::clicked, this, [path = app] { Emulators::lookup().openApplication(path); });
+                chips->addWidget(chip);
+            } else {
+                auto* chip = new NameChip(def->name, block);
+                chip->setObjectName(QStringLiteral("chip.") + def->id);
+                chips->addWidget(chip);
+            }
         }
-        chips->addStretch(1);
-        body->addLayout(chips);
-        body->addWidget(
-            plainLabel(localized(QStringLiteral(
-                           "These have their own updater: open one and accept its update when it offers it.")),
-                       Fonts::style(TextStyle::caption), Palette::grey(), true, body_));
+        body->addWidget(block);
+        if (const QString note = UpdatesCheck::roadNote(road); !note.isEmpty())
+            body->addWidget(plainLabel(note, Fonts::style(TextStyle::caption), Palette::grey(), true, body_));
     }
     body->addWidget(plainLabel(localized(QStringLiteral("Updating replaces the app only: your settings, saves, BIOS "
                                                         "and games stay as they are. The old version goes to the "

@@ -42,7 +42,9 @@ private:
         QList<EmulatorUpdate> updates;
         QList<bool> running;
         QString failure;
-        QList<std::pair<const EmulatorDescriptor*, QString>> selfUpdating;
+        // The installed emulators the rows don't name, by what updates them: up to date (checked), and
+        // the roads Quelm does not ask about.
+        QList<std::pair<UpdateRoad, QList<std::pair<const EmulatorDescriptor*, QString>>>> roads;
         friend bool operator==(const Body&, const Body&) = default;
     };
 
