@@ -3,13 +3,13 @@
 #include "emulators/ControllerSetup.h"
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
+#include "emulators/InstalledVersion.h"
 #include "emulators/ShadPS4AddOns.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "library/GameOnDisk.h"
 #include "library/LibraryLaunch.h"
-#include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
@@ -85,9 +85,8 @@ InfoSources infoSources(const GameEntry& game) {
 InfoReadings readInfo(const InfoSources& sources) {
     InfoReadings out;
     const GameEntry& game = sources.game;
-    if (!sources.emulatorApp.isEmpty())
-        if (const std::optional<AppBundleInfo> bundle = AppBundle::read(sources.emulatorApp))
-            out.emulatorVersion = bundle->shortVersion;
+    // Read as the problem report reads it: a bundle's version, a package's, a Flatpak's or an AppImage's.
+    if (!sources.emulatorApp.isEmpty()) out.emulatorVersion = Emulators::installedVersionOf(sources.emulatorApp);
     std::optional<std::pair<QString, std::optional<QString>>> title;
     if (game.consoleID == QLatin1String("ps4")) {
         title = FPSPatch::ps4TitleIDAndVersion(game.path.toString());

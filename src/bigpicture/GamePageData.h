@@ -42,7 +42,7 @@ QList<GameFact> statsTiles(const GameEntry& game);
 // What the slow readers found for one game: the emulator's bundle version, the PlayStation title id
 // and version, the PS4 update and DLC. Read once per shown game.
 struct InfoReadings {
-    std::optional<QString> emulatorVersion; // "CFBundleShortVersionString" of the emulator's bundle
+    std::optional<QString> emulatorVersion; // the installed emulator's version (Emulators::installedVersionOf)
     std::optional<QString> titleID;
     std::optional<QString> version;
     bool update = false; // PS4: an update is installed

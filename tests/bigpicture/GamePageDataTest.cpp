@@ -4,6 +4,8 @@
 #include "bigpicture/GamePageData.h"
 
 #include "emulators/EmulatorLookup.h"
+#include "emulators/InstalledVersion.h"
+#include "feedback/BugReport.h"
 #include "l10n/DateTexts.h"
 #include "library/Console.h"
 #include "platform/Background.h"
@@ -216,6 +218,41 @@ TEST_F(InfoItemsTest, AnAppBundleRunsNativelyAndAConsoleWithoutEmulatorHasNoRuns
         GameEntry::make(QStringLiteral("Ico"), QStringLiteral("PS4"), home(QStringLiteral("x.bin")));
     EXPECT_EQ(labels(itemsOf(upper)),
               (QStringList{QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Added")}));
+}
+
+// The "Runs with" row reads an emulator's version as the problem report does, however it was installed:
+// Debian's package (its epoch left out), an AppImage's name, a Flatpak's metadata.
+TEST_F(InfoItemsTest, RunsWithShowsTheVersionTheReportShowsForEveryKindOfInstall) {
+    struct Packages final : Emulators::PackageManager {
+        std::optional<QString> versionOfOwner(const QString& path) override {
+            if (path.endsWith(QLatin1String("/dolphin-emu"))) return QStringLiteral("1:5.0-17995-1");
+            return std::nullopt;
+        }
+    } packages;
+    ScopedService<Emulators::PackageManager> packagesInPlace{packages};
+    const QString flatpak = home(QStringLiteral(".local/share/flatpak/app/io.mgba.mGBA"));
+    writeFile(flatpak + QStringLiteral("/current/active/files/share/metainfo/io.mgba.mGBA.metainfo.xml"),
+              "<component><releases><release version=\"0.10.2\"/></releases></component>");
+    const struct {
+        QString consoleID, name, app, shown;
+    } cases[] = {
+        {QStringLiteral("gc"), QStringLiteral("Dolphin"), writeFile(home(QStringLiteral("usr/games/dolphin-emu")), "x"),
+         QStringLiteral("Dolphin 5.0-17995-1")},
+        {QStringLiteral("gba"), QStringLiteral("mGBA"),
+         writeFile(home(QStringLiteral("Applications/mGBA-0.10.3-x86_64.AppImage")), "x"),
+         QStringLiteral("mGBA 0.10.3")},
+        {QStringLiteral("gba"), QStringLiteral("mGBA"), flatpak, QStringLiteral("mGBA 0.10.2")},
+        {QStringLiteral("gba"), QStringLiteral("mGBA"), writeFile(home(QStringLiteral("bin/mgba-qt")), "x"),
+         QStringLiteral("mGBA")},
+    };
+    for (const auto& c : cases) {
+        emulators.installedEmulator = [&c](const Console& console) -> std::optional<FoundEmulator> {
+            return FoundEmulator{console.emulators.value(0), c.name, c.app};
+        };
+        const GameEntry game = GameEntry::make(QStringLiteral("Game"), c.consoleID, home(QStringLiteral("game.iso")));
+        EXPECT_EQ(valueOf(itemsOf(game), QStringLiteral("Runs with")), c.shown) << c.app.toStdString();
+        EXPECT_EQ(BugReport::emulatorDescription(game), c.shown) << "the report: " << c.app.toStdString();
+    }
 }
 
 TEST_F(InfoItemsTest, BeforeTheReadersAnswerOnlyFileSizeConsoleAndAddedShow) {
