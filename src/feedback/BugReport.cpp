@@ -155,7 +155,7 @@ std::optional<QString> sysctlString(const QString& name) {
     return std::nullopt;
 }
 
-int gpuCoreCount() { return 0; }
+std::optional<int> gpuCoreCount() { return std::nullopt; }
 
 std::optional<QString> gpuFromSys(const QString& sysRoot, const QByteArray& pciIDs) {
     const QDir drm(sysRoot + QStringLiteral("/class/drm"));

@@ -56,8 +56,8 @@ std::optional<QString> sysctlString(const QString& name);
 // both ends (line breaks kept); none when nothing is left.
 std::optional<QString> controlText(const QByteArray& raw);
 
-// The GPU's core count: not available on this system, 0.
-int gpuCoreCount();
+// The GPU's core count: this system does not say it, none.
+std::optional<int> gpuCoreCount();
 // The graphics processor: the renderer OpenGL names, else the display device of /sys; none when
 // neither says.
 std::optional<QString> gpuName();

@@ -126,7 +126,8 @@ StatsFacts StatsFacts::current() {
         facts.perfCores = physicalCoreCount(cpuRoot, QString::fromLatin1(*performance));
         facts.effCores = physicalCoreCount(cpuRoot, QString::fromLatin1(*efficiency));
     }
-    facts.gpuCores = BugReport::gpuCoreCount();
+    facts.gpu = BugReport::gpuName();
+    if (const std::optional<int> cores = BugReport::gpuCoreCount()) facts.gpuCores = *cores;
     const QList<ScreenInfo> screens = ScreenService::shared().screens();
     if (!screens.isEmpty()) {
         const ScreenInfo& main = screens.first();
@@ -248,7 +249,9 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
     }
     root.integer("favorites", favorites);
     root.integer("games", qint64(games.size()));
-    root.integer("gpuCores", facts.gpuCores);
+    // What cannot be known here is left out rather than sent as a false value.
+    if (facts.gpu) root.string("gpu", *facts.gpu);
+    if (facts.gpuCores) root.integer("gpuCores", *facts.gpuCores);
     root.integer("hours", qint64(std::trunc(playSeconds / 3600)));
     root.string("id", facts.id);
     root.string("language", facts.language);

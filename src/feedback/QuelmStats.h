@@ -29,7 +29,8 @@ struct StatsFacts {
     qint64 cpuCores = 0; // physical cores
     qint64 perfCores = 0; // a hybrid processor's performance cores (0 without)
     qint64 effCores = 0; // its efficiency cores (0 without)
-    qint64 gpuCores = 0;
+    std::optional<QString> gpu; // the graphics processor as the problem report names it; none when unknown
+    std::optional<qint64> gpuCores; // none when unknown (always, on this system): left out, never a false 0
     QString screen; // the main screen in pixels, "<width>x<height>"; empty without a screen
     qint64 diskFreeGB = 0; // free space of the home folder's volume, in units of 10^9 bytes
     QString arch; // the architecture the program was built for

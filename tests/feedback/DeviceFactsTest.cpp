@@ -82,7 +82,7 @@ TEST(DeviceFacts, ControlTextsAreTrimmedAndBlankOnesAreNone) {
                                      "ab"),
               QStringLiteral("\uFFFDab"));
     EXPECT_EQ(BugReport::sysctlString(QStringLiteral("hw.ncpu")), std::nullopt);
-    EXPECT_EQ(BugReport::gpuCoreCount(), 0);
+    EXPECT_EQ(BugReport::gpuCoreCount(), std::nullopt) << "not known on this system: none, not 0";
 }
 
 TEST(DeviceFacts, TheDescriptionLineCountsWholeGibibytes) {

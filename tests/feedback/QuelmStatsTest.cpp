@@ -1,4 +1,5 @@
 #include "feedback/QuelmStats.h"
+#include "feedback/BugReport.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
@@ -35,6 +36,7 @@ StatsFacts someFacts() {
     facts.chip = QStringLiteral("?");
     facts.arch = QStringLiteral("x86_64");
     facts.language = QStringLiteral("en");
+    facts.gpu = QStringLiteral("Intel Corporation Iris Xe Graphics");
     return facts;
 }
 
@@ -61,6 +63,26 @@ TEST_F(QuelmStatsTest, AnEmptyLibraryGivesTheTwentySevenKeysWithNothingInThem) {
     EXPECT_EQ(document.value(QStringLiteral("play")), QJsonArray());
     EXPECT_EQ(document.value(QStringLiteral("titles")), QJsonArray());
     EXPECT_EQ(document.value(QStringLiteral("arch")), QStringLiteral("x86_64"));
+    EXPECT_EQ(document.value(QStringLiteral("gpu")), QStringLiteral("Intel Corporation Iris Xe Graphics"));
+}
+
+// What the system cannot tell is left out, never sent as a false 0: the GPU's core count (which this
+// system never knows) and the graphics processor when nothing names it.
+TEST_F(QuelmStatsTest, UnknownGraphicsFactsAreLeftOutNotSentAsZero) {
+    test::ScopedFoundEmulators found;
+    StatsFacts facts = someFacts();
+    EXPECT_FALSE(QuelmStats::payload({}, facts, noonOn10March(), {}).contains(QStringLiteral("gpuCores")));
+    facts.gpu.reset();
+    const QJsonObject document = QuelmStats::payload({}, facts, noonOn10March(), {});
+    EXPECT_FALSE(document.contains(QStringLiteral("gpu")));
+    EXPECT_FALSE(document.contains(QStringLiteral("gpuCores")));
+    EXPECT_EQ(document.size(), 26);
+    facts.gpuCores = 10;
+    EXPECT_EQ(QuelmStats::payload({}, facts, noonOn10March(), {}).value(QStringLiteral("gpuCores")), 10);
+    // As the program reads them: the name the problem report gives, and no core count.
+    const StatsFacts current = StatsFacts::current();
+    EXPECT_EQ(current.gpu, BugReport::gpuName());
+    EXPECT_EQ(current.gpuCores, std::nullopt);
 }
 
 TEST_F(QuelmStatsTest, PlayAndTitlesFollowTheirThresholds) {
@@ -241,7 +263,9 @@ TEST_F(QuelmStatsScheduleTest, TheFirstCheckIsAfterAMinuteThenHourly) {
     EXPECT_EQ(post.timeoutSeconds, 20);
     EXPECT_TRUE(post.headers.contains({QByteArrayLiteral("X-Quelm-Client"), QByteArrayLiteral("quelm-mac")}));
     EXPECT_FALSE(post.body.contains('\n')) << "compact JSON";
-    EXPECT_EQ(QJsonDocument::fromJson(post.body).object().size(), 27);
+    const QJsonObject sent = QJsonDocument::fromJson(post.body).object();
+    EXPECT_FALSE(sent.contains(QStringLiteral("gpuCores")));
+    EXPECT_EQ(sent.size(), sent.contains(QStringLiteral("gpu")) ? 27 : 26);
 
     // Sent today: the hourly checks do nothing until the next day.
     advance(3600 * 11);
