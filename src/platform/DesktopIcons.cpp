@@ -1,13 +1,13 @@
 #include "platform/DesktopIcons.h"
 
 #include "platform/Files.h"
+#include "platform/ProgramFolders.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <limits>
 
 namespace quelm {
@@ -260,8 +260,10 @@ std::optional<QString> applicationIconFile(const QString& installPath, int size)
         if (program.isEmpty()) return false;
         if (QDir::isAbsolutePath(program)) return canonical(program) == target;
         if (program != info.fileName()) return false;
-        const QString onPath = QStandardPaths::findExecutable(program);
-        return !onPath.isEmpty() && canonical(onPath) == target;
+        // Looked for where the emulators are found: the search path, then the games folders (Debian puts
+        // its emulators in /usr/games, which a desktop session's search path may lack).
+        const std::optional<QString> found = ProgramFolders::findProgram(program);
+        return found && canonical(*found) == target;
     };
     for (const QString& folder : applicationFolders()) {
         for (const DesktopEntry& entry : entriesIn(folder)) {

@@ -2,6 +2,8 @@
 // the icon of a Flatpak, an AppImage and a program found through them.
 
 #include "platform/DesktopIcons.h"
+#include "platform/ProgramFolders.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -143,6 +145,19 @@ TEST_F(DesktopIconsTest, AnAppImageAndAProgramAreMatchedToTheEntriesThatStartThe
 
     EXPECT_EQ(applicationIconFile(program(QStringLiteral("Applications/Unknown.AppImage"))), std::nullopt);
     EXPECT_EQ(applicationIconFile(home(QStringLiteral("gone"))), std::nullopt);
+}
+
+// Debian's mGBA: its entry starts "mgba-qt" by name, and the program lies in the games folder, which the
+// session's search path may lack; the icon is looked for where the emulator was found.
+TEST_F(DesktopIconsTest, AProgramStartedByNameIsFoundInTheGamesFolderOffTheSearchPath) {
+    const QString mgba = program(QStringLiteral("games/mgba-qt"));
+    file(QStringLiteral("system/applications/io.mgba.mGBA.desktop"),
+         "[Desktop Entry]\nExec=mgba-qt %f\nIcon=io.mgba.mGBA\n");
+    const QString icon = file(QStringLiteral("system/icons/hicolor/256x256/apps/io.mgba.mGBA.png"));
+    ProgramFolders::Folders folders;
+    folders.programs = {home(QStringLiteral("bin")), home(QStringLiteral("games"))};
+    test::ScopedService<ProgramFolders::Folders> inPlace{folders};
+    EXPECT_EQ(applicationIconFile(mgba), icon);
 }
 
 } // namespace
