@@ -84,7 +84,7 @@ QString AddOnsCardModel::updateTagText(const Installed& installed) {
 
 QString AddOnsCardModel::dlcTagText(const Installed& installed) {
     if (installed.dlc.isEmpty()) return localized(QStringLiteral("NO DLC"));
-    return format(localized(QStringLiteral("%ld DLC")), qint64(installed.dlc.size()));
+    return format(localizedCount(QStringLiteral("%ld DLC"), installed.dlc.size()), qint64(installed.dlc.size()));
 }
 
 // ---- items ------------------------------------------------------------------------------------------

@@ -400,8 +400,10 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
 namespace {
 
 QString cutShortText(const QString& folder) {
-    return format(localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
-                  folder, qint64(RomScanner::maxFilesPerFolder));
+    return format(
+        localizedCount(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read."),
+                       RomScanner::maxFilesPerFolder),
+        folder, qint64(RomScanner::maxFilesPerFolder));
 }
 
 } // namespace

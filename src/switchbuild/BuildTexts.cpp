@@ -137,8 +137,8 @@ QList<FileRow> gameFileRows(const GameInfo& game) {
     }
     const QList<GameFile> dlcs = game.dlcs();
     if (!dlcs.isEmpty())
-        rows.append({QStringLiteral("plus.circle.fill"), format(localized(QStringLiteral("%ld DLC")), dlcs.size()),
-                     QString(), true});
+        rows.append({QStringLiteral("plus.circle.fill"),
+                     format(localizedCount(QStringLiteral("%ld DLC"), dlcs.size()), dlcs.size()), QString(), true});
     return rows;
 }
 

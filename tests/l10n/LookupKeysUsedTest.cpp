@@ -53,7 +53,7 @@ const QSet<QString>& englishOnly() {
 TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
     const QString root = quelm::test::sourcePath(QStringLiteral("../src"));
     const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
-    ASSERT_EQ(keys.size(), 1283);
+    ASSERT_EQ(keys.size(), 1292);
     // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like, and the files' own
     // l10n("…") shorthand for it; adjacent literals are not used for keys.
     static const QRegularExpression call(QStringLiteral(
@@ -77,6 +77,10 @@ TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
             ++seen;
             if (!keys.contains(key) && !englishOnly().contains(key))
                 missing << QStringLiteral("%1: \"%2\"").arg(path.mid(root.size() + 1), key);
+            // A text with counted forms looked up without its count would show one form for every count.
+            if (countedKeys.contains(key))
+                missing << QStringLiteral("%1: \"%2\" (counted, looked up without its count)")
+                               .arg(path.mid(root.size() + 1), key);
         }
         auto countedMatches = counted.globalMatch(text);
         while (countedMatches.hasNext()) {

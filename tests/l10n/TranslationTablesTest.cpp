@@ -10,7 +10,7 @@ namespace {
 
 // The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
 // Localization.h, whose every change builds the whole program again.)
-constexpr int kTranslationKeyCount = 1283;
+constexpr int kTranslationKeyCount = 1292;
 
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.
@@ -158,6 +158,53 @@ TEST(CountedFormsTest, EveryLanguageCountsTheSameKeysWithTheirPlaceholders) {
     }
 }
 
+// Every text that counts things takes the form of its count, in every language: a key with a count
+// ("%ld") has its two forms in all six plural tables unless its number counts no things (a unit, a code,
+// a percentage, a step, a total in brackets); and no text shown, counted form or plain translation,
+// writes both forms at once with bracketed endings ("jouable(s)", "jeu(x)", "Datei(en)").
+TEST(CountedFormsTest, EveryTextThatCountsThingsHasItsFormsInEveryLanguage) {
+    static const QSet<QString> countsNoThings{
+        QStringLiteral("%ld byte"), // the singular of "%ld bytes", chosen by its caller
+        QStringLiteral("%ld h %02ld min"),
+        QStringLiteral("%ld min"),
+        QStringLiteral("Closes by itself in %ld s, no need to press ⌘Q"),
+        QStringLiteral("Downloading… %ld%%"),
+        QStringLiteral("Install all (%ld)"),
+        QStringLiteral("Moving… %ld / %ld"),
+        QStringLiteral("Quelm's report service didn't accept it (error %ld). You can try again, or send it by Mail."),
+        QStringLiteral("See all changes (%ld)"),
+        QStringLiteral("Step %ld/%ld · %@"),
+        QStringLiteral("The build failed (code %ld). Check the log."),
+        QStringLiteral("Try Homebrew for %ld of them"),
+        QStringLiteral("Update v%ld"),
+        // Two counts in one sentence, which one pair of forms cannot follow.
+        QStringLiteral("Done: %ld games and %ld emulators found in the folder."),
+    };
+    static const QRegularExpression bracketedEnding(QStringLiteral("\\w\\((?:s|x|es|e|n|en|i|a|o|as|os|er|nen)\\)"));
+    QSet<QString> counted;
+    for (const CountedForms& row : countedForms(AppLanguage::english)) counted.insert(row.key);
+    int countingKeys = 0;
+    for (const QString& key : translationKeys()) {
+        if (!key.contains(QLatin1String("%ld")) || countsNoThings.contains(key)) continue;
+        ++countingKeys;
+        EXPECT_TRUE(counted.contains(key)) << "no counted forms: " << key.toStdString();
+    }
+    for (const QString& key : countsNoThings) EXPECT_TRUE(translationKeys().contains(key)) << key.toStdString();
+    EXPECT_GE(countingKeys, 30);
+    for (AppLanguage language : allAppLanguages()) {
+        const std::string raw = rawValue(language).toStdString();
+        for (const CountedForms& row : countedForms(language))
+            for (const QString& form : {row.one, row.other})
+                EXPECT_FALSE(bracketedEnding.match(form).hasMatch()) << raw << ": \"" << form.toStdString() << "\"";
+        const TranslationTable& table = translations(language);
+        for (const QString& key : translationKeys()) {
+            if (counted.contains(key)) continue; // shown only in its counted forms
+            const QString shown = table.value(key, key);
+            EXPECT_FALSE(bracketedEnding.match(shown).hasMatch()) << raw << ": \"" << shown.toStdString() << "\"";
+        }
+    }
+}
+
 // No text shown on this system names another system's things: no Command, Option or Control glyph as a
 // key name, no Finder, Mac, macOS, Homebrew, Xcode, Dock, iPhone or iPad, and no System Settings by its
 // name in any language. The English texts are walked as shown (through the English table), the others in
@@ -166,6 +213,8 @@ TEST(CountedFormsTest, EveryLanguageCountsTheSameKeysWithTheirPlaceholders) {
 TEST(ShownWordsTest, NoTextNamesAnotherSystemsThings) {
     static const QRegularExpression foreign(
         QStringLiteral("[⌘⌥⌃⇧]|\\bFinder\\b|\\bMacs?\\b|macOS|Homebrew|\\bbrew\\b|Xcode|\\bDock\\b|iPhone|iPad|"
+                       // the Mac's mail program by its name, and its script files' extension
+                       "(?<![-\\w@.])Mail\\b|\\.command\\b|"
                        "System Settings|Réglages Système|Impostazioni di Sistema|Systemeinstellungen|"
                        "Ajustes del Sistema|Ajustes do Sistema"));
     const QSet<QString> buildOptions{

@@ -71,7 +71,8 @@ QString BPConsolePicker::cellName(int index) const {
         const std::optional<Console> console = Console::find(*entry.console);
         name = console ? console->shownName() : *entry.console;
     }
-    return name + QStringLiteral(", ") + format(localized(QStringLiteral("%ld games")), qint64(entry.count));
+    return name + QStringLiteral(", ") +
+           format(localizedCount(QStringLiteral("%ld games"), entry.count), qint64(entry.count));
 }
 
 QAccessibleInterface* BPConsolePicker::accessibleCell(int index) { return accessiblePaintedItem(this, index); }

@@ -56,8 +56,8 @@ QStringList BPUpdateOverlay::shownNotes() const { return offer_.notes.mid(0, 6);
 
 QString BPUpdateOverlay::moreNotesText() const {
     if (offer_.notes.size() < 7) return {};
-    return format(localized(QStringLiteral("And %ld more: see Home in Quelm's window.")),
-                  qint64(offer_.notes.size() - 6));
+    const qint64 more = offer_.notes.size() - 6;
+    return format(localizedCount(QStringLiteral("And %ld more: see Home in Quelm's window."), more), more);
 }
 
 QStringList BPUpdateOverlay::phaseTexts() const {

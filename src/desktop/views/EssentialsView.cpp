@@ -116,7 +116,7 @@ private:
 namespace {
 
 QString websitesTitle(qsizetype missing) {
-    return format(localized(QStringLiteral("Open the %ld missing websites")), missing);
+    return format(localizedCount(QStringLiteral("Open the %ld missing websites"), missing), missing);
 }
 
 QString flatpakTitle(qsizetype flatpaks) {

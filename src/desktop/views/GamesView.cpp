@@ -347,7 +347,8 @@ void GamesView::rebuildChips() {
 void GamesView::refresh() {
     LibraryStore& lib = library();
     const QString search = appState().search();
-    countLabel_->setText(format(localized(QStringLiteral("%ld playable")), lib.games().size()));
+    countLabel_->setText(
+        format(localizedCount(QStringLiteral("%ld playable"), lib.games().size()), lib.games().size()));
     searchChip_->setVisible(!search.isEmpty());
     searchChip_->setText(QStringLiteral("\u201C") + search + QStringLiteral("\u201D \u2715"));
     searchChip_->setAccessibleName(searchChip_->text());

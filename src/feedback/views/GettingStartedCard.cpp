@@ -251,7 +251,7 @@ void GettingStartedCard::refresh() {
                                          all ? Palette::green() : guideLightBlue());
     title_->setText(localized(all ? QStringLiteral("You're all set") : QStringLiteral("Get started")));
     subtitle_->setText(all ? localized(QStringLiteral("You've tried everything that matters. Have fun!"))
-                           : format(localized(QStringLiteral("%ld of %ld done")), count, total));
+                           : format(localizedCount(QStringLiteral("%ld of %ld done"), count), count, total));
     setAccessibleName(title_->text());
     bar_->setAccessibleName(subtitle_->text());
 
