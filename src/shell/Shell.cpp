@@ -147,15 +147,16 @@ void findPython3(QObject* context, const QStringList& requirements, std::functio
 }
 
 QString terminalScriptPath(const QString& name) {
-    return Files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
+    // A shell script, named as this system names one.
+    return Files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".sh");
 }
 
 QString terminalScript(const QString& script) {
-    // Only when a person can answer: run from another program, the script ends at once.
-    return QStringLiteral(
-               "#!/bin/sh\n"
-               "trap 'if [ -t 0 ]; then printf \"\\n%s\" \"Press Return to close this window.\"; read -r _; fi' "
-               "EXIT\n") +
+    // Only when a person can answer: run from another program, the script ends at once. The request is
+    // in the user's language, quoted as one word whatever it holds.
+    return QStringLiteral("#!/bin/sh\nquelm_close=") +
+           shellQuoted(localized(QStringLiteral("Press Return to close this window."))) +
+           QStringLiteral("\ntrap 'if [ -t 0 ]; then printf \"\\n%s\" \"$quelm_close\"; read -r _; fi' EXIT\n") +
            script;
 }
 

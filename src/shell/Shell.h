@@ -97,14 +97,14 @@ void findPython3(QObject* context, const QStringList& requirements, std::functio
 PythonChoice findPython3Now(const QStringList& requirements,
                             const QStringList& fixedCandidates = fixedPythonCandidates(), PythonFloor floor = {});
 
-// Writes `terminalScript(script)` into "<name>.command" in the support folder (atomically, mode 0755,
+// Writes `terminalScript(script)` into "<name>.sh" in the support folder (atomically, mode 0755,
 // replacing an earlier file) and opens it in a terminal, so `script` is plain POSIX sh (dash runs it).
 // Answers none once a terminal was asked to run it; else what went wrong, in the user's words
 // (translated), also written to the system log. A name that is not a plain file name (empty, with a
 // slash, or starting with a dot) is refused.
 std::optional<QString> runInTerminal(const QString& script, const QString& name);
-// The file `runInTerminal` writes: "#!/bin/sh", then a line that makes the script, run in a terminal,
-// wait for Return when it ends (however it ends), so a terminal that closes with it leaves its last lines
+// The file `runInTerminal` writes: "#!/bin/sh", then lines that make the script, run in a terminal,
+// ask (in the user's language) for Return when it ends (however it ends) and wait for it, so a terminal that closes with it leaves its last lines
 // readable, then `script`.
 QString terminalScript(const QString& script);
 // The path `runInTerminal` writes for a name.

@@ -1,4 +1,5 @@
 #include "shell/Shell.h"
+#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -306,7 +307,8 @@ unsigned modeOf(const QString& path) {
 
 TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
     runInTerminal(QStringLiteral("echo first\n"), QStringLiteral("install-switch-tools"));
-    const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.command");
+    // A shell script of this system: "<name>.sh".
+    const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.sh");
     EXPECT_EQ(test::readFile(path), terminalScript(QStringLiteral("echo first\n")).toUtf8());
     EXPECT_TRUE(test::readFile(path).startsWith("#!/bin/sh\n"));
     EXPECT_EQ(modeOf(path), 0755u);
@@ -339,7 +341,7 @@ TEST_F(TerminalTest, NamesThatAreNotPlainFileNamesAreRefused) {
     }
     EXPECT_TRUE(launcher.opened.isEmpty());
     EXPECT_EQ(logged.size(), 4);
-    EXPECT_FALSE(QFile::exists(home(QStringLiteral("Library/Application Support/escape.command"))));
+    EXPECT_FALSE(QFile::exists(home(QStringLiteral("Library/Application Support/escape.sh"))));
 }
 
 TEST_F(TerminalTest, ALauncherThatFindsNoTerminalIsLoggedAndSaidInTheUsersWords) {
@@ -381,6 +383,25 @@ TEST_F(TerminalTest, InATerminalTheScriptWaitsForReturnAtItsEnd) {
     terminal.write("\n");
     ASSERT_TRUE(terminal.waitForFinished(10000));
     EXPECT_FALSE(seen.contains("never"));
+}
+
+// The request at the script's end is in the user's language, whatever quotes its words hold, and the
+// script still runs.
+TEST_F(TerminalTest, TheRequestToPressReturnIsInTheUsersLanguage) {
+    for (AppLanguage language : allAppLanguages()) {
+        setCurrentLanguage(language);
+        const QString request = localized(QStringLiteral("Press Return to close this window."));
+        if (language != AppLanguage::english)
+            EXPECT_NE(request, QStringLiteral("Press Return to close this window."))
+                << rawValue(language).toStdString();
+        const QString script = terminalScript(QStringLiteral("echo ok\n"));
+        EXPECT_TRUE(script.contains(QStringLiteral("quelm_close=") + shellQuoted(request))) << script.toStdString();
+        runInTerminal(QStringLiteral("echo ok\n"), QStringLiteral("check"));
+        const ShellResult r =
+            runAndWait(shellQuoted(terminalScriptPath(QStringLiteral("check"))) + QStringLiteral(" </dev/null"));
+        EXPECT_EQ(r.output, QStringLiteral("ok\n")) << rawValue(language).toStdString();
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST(DesktopTerminalLauncherTest, WithoutADesktopSessionItSaysSo) {

@@ -51,6 +51,8 @@ public:
 QList<EmulatorLink> aboutEmulatorLinks() {
     QList<EmulatorLink> links;
     for (const EmulatorDescriptor& emulator : Emulators::all()) {
+        // Credited are the emulators the program uses on this system (OpenEmu does not run here).
+        if (!Emulators::installableHere(emulator)) continue;
         const QUrl url(emulator.website, QUrl::StrictMode);
         links.append({emulator.id, emulator.name, url.isValid() && !url.scheme().isEmpty() ? url : QUrl()});
     }

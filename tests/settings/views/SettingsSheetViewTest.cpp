@@ -425,8 +425,9 @@ TEST_F(SettingsSheetViewTest, AboutListsTheEmulatorsInCodePointOrder) {
     ASSERT_TRUE(about);
     QStringList names;
     for (const EmulatorLink& link : aboutEmulatorLinks()) names << link.name;
-    EXPECT_EQ(names, (QStringList{"Azahar", "Cemu", "Dolphin", "DuckStation", "Flycast", "OpenEmu", "PCSX2", "PPSSPP",
-                                  "RPCS3", "RetroArch", "mGBA", "melonDS", "shadPS4", "xemu"}));
+    // The emulators the program uses here: OpenEmu, which does not run on this system, is not credited.
+    EXPECT_EQ(names, (QStringList{"Azahar", "Cemu", "Dolphin", "DuckStation", "Flycast", "PCSX2", "PPSSPP", "RPCS3",
+                                  "RetroArch", "mGBA", "melonDS", "shadPS4", "xemu"}));
     EXPECT_EQ(child<QLabel>("aboutVersion")->text(), QStringLiteral("Version 1.4 (812)"));
     EmulatorLinksView* grid = about->emulators();
     Q_EMIT grid->activated(grid->model()->index(2, 0));
