@@ -95,7 +95,7 @@ TEST_F(ReportFormTest, ADoublePressSendsOnceAndTheOutcomeSetsThePhase) {
     EXPECT_EQ(http.posts().size(), 1);
     EXPECT_EQ(f.phase(), ReportForm::Phase::failed);
     EXPECT_EQ(f.failureMessage(), QStringLiteral("Quelm's report service didn't accept it (error 500). You can try "
-                                                 "again, or send it by Mail."));
+                                                 "again, or send it with your email program."));
     EXPECT_EQ(f.text(), QStringLiteral("The game froze at the title screen.")) << "the form is kept";
     EXPECT_TRUE(f.canSend()) << "after a failure the user can send again";
 
@@ -107,15 +107,17 @@ TEST_F(ReportFormTest, ADoublePressSendsOnceAndTheOutcomeSetsThePhase) {
 
 TEST(ReportFailureText, EachFailureHasItsMessage) {
     using Kind = BugReport::Failure::Kind;
-    const QString offline =
-        QStringLiteral("The report couldn't be sent (no internet connection?). You can try again, or send it by Mail.");
+    const QString offline = QStringLiteral("The report couldn't be sent (no internet connection?). You can try again, "
+                                           "or send it with your email program.");
     const QString refused = QStringLiteral("The connection to the server failed: check that your computer is online.");
     EXPECT_EQ(ReportForm::failureText({Kind::network, 0, refused}), offline + QLatin1Char('\n') + refused);
-    EXPECT_EQ(ReportForm::failureText({Kind::tooMany, 429, {}}),
-              QStringLiteral("You've sent several reports in a short time. Try again in an hour, or send it by Mail."));
     EXPECT_EQ(
-        ReportForm::failureText({Kind::server, 0, {}}),
-        QStringLiteral("Quelm's report service didn't accept it (error 0). You can try again, or send it by Mail."));
+        ReportForm::failureText({Kind::tooMany, 429, {}}),
+        QStringLiteral(
+            "You've sent several reports in a short time. Try again in an hour, or send it with your email program."));
+    EXPECT_EQ(ReportForm::failureText({Kind::server, 0, {}}),
+              QStringLiteral("Quelm's report service didn't accept it (error 0). You can try again, or send it with "
+                             "your email program."));
     EXPECT_EQ(ReportForm::failureText({Kind::unexpected, 0, QStringLiteral("bad address")}),
               offline + QStringLiteral("\nbad address"));
 }

@@ -27,10 +27,12 @@ using namespace quelm;
 
 namespace {
 
-// The names of the other system's things, as words, in any case.
+// The names of the other system's things, as words, in any case; and, as written, its mail program's
+// name and its script files' extension.
 const QRegularExpression& otherSystemWords() {
     static const QRegularExpression words(
-        QStringLiteral("\\b(Homebrew|brew|Xcode|Dock|iPhone|iPad|Finder|Macs?|macOS)\\b"),
+        QStringLiteral("\\b(Homebrew|brew|Xcode|Dock|iPhone|iPad|Finder|Macs?|macOS)\\b|\\.command\\b|"
+                       "(?-i:(?<![-\\w@.])Mail\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return words;
 }
@@ -139,6 +141,11 @@ TEST_P(LinuxWordsTest, NoScreenNamesTheOtherSystemsThings) {
     for (SettingsSection section : allSettingsSections()) {
         appState->setSettings(section);
         check(QStringLiteral("settings-") + rawValue(section), section == SettingsSection::appearance);
+        // About credits the emulators that run here: OpenEmu does not.
+        if (section == SettingsSection::about)
+            for (const QString& text : readableTexts(*root))
+                EXPECT_FALSE(text.contains(QStringLiteral("OpenEmu")))
+                    << "About credits OpenEmu: " << text.toStdString();
     }
 }
 
