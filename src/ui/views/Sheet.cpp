@@ -26,7 +26,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetPanel::kRadius, SheetPanel::kRadius);
         p.fillPath(path, QColor::fromRgbF(0.075f, 0.08f, 0.11f));
         p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1f), 1));
         p.drawPath(path);
@@ -47,7 +47,8 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
     setAccessibleCovering(this);
     if (!content->accessibleName().isEmpty()) setAccessibleName(content->accessibleName());
     auto* layout = new QVBoxLayout(card_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The content inside the card's border line.
+    layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     // The content scrolls inside the card where the window is too small for it.
     scroll_->setObjectName(QStringLiteral("sheetScroll"));
     // The panel keeps the keys; Tab moves into the content, and the area scrolls to the control it reaches.
@@ -163,26 +164,38 @@ bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QSize SheetPanel::cardSize(const QSize& room) const {
+    const QSize border(2 * kBorder, 2 * kBorder);
     const QSize least(420, 240);
-    const QSize hint = content_->sizeHint().expandedTo(least);
+    const QSize inner = (room - border).expandedTo(QSize(1, 1));
+    const QSize hint = content_->sizeHint().expandedTo(least - border);
     const QSize minimum = content_->minimumSizeHint().expandedTo(content_->minimumSize());
-    // As wide as the content would be, within the room; then as high as the content is at that width.
-    const int width = std::min(std::max(hint.width(), minimum.width()), room.width());
-    int height = hint.height();
-    if (content_->hasHeightForWidth()) height = std::max(height, content_->heightForWidth(width));
-    height = std::max(height, minimum.height());
-    QSize size(width, std::min(height, room.height()));
+    // As wide as the content would be and can be (a content of fixed width is that wide, whatever its
+    // texts would like), within the room; then as high as the content is at that width.
+    const int width =
+        std::min({std::max(hint.width(), minimum.width()), std::max(content_->maximumWidth(), 1), inner.width()});
+    // (A content whose height follows its width is as high as it is at that width: its least size holds
+    // the height its texts take at their narrowest.)
+    int height = std::max(hint.height(), minimum.height());
+    if (content_->hasHeightForWidth())
+        if (const int atWidth = content_->heightForWidth(width); atWidth > 0)
+            height = std::max(atWidth, content_->minimumSize().height());
+    QSize size(width, std::min(height, inner.height()));
     // The scroll bars take their room from the card where the content cannot shrink to it.
     const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
-    if (height > room.height() && size.width() + bar <= room.width()) size.rwidth() += bar;
-    if (minimum.width() > room.width() && size.height() + bar <= room.height()) size.rheight() += bar;
-    return size.expandedTo(least.boundedTo(room));
+    if (height > inner.height() && size.width() + bar <= inner.width()) size.rwidth() += bar;
+    if (minimum.width() > inner.width() && size.height() + bar <= inner.height()) size.rheight() += bar;
+    return (size + border).expandedTo(least.boundedTo(room));
 }
 
 void SheetPanel::layoutContent() {
     const QSize room = (size() - QSize(2 * kMargin, 2 * kMargin)).expandedTo(QSize(1, 1));
     const QSize want = cardSize(room);
     card_->setGeometry((width() - want.width()) / 2, (height() - want.height()) / 2, want.width(), want.height());
+    // Whatever the content paints stays inside the card's rounded corners.
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(0, 0, want.width() - 2 * kBorder, want.height() - 2 * kBorder), kRadius - kBorder,
+                          kRadius - kBorder);
+    scroll_->setMask(QRegion(inside.toFillPolygon().toPolygon()));
 }
 
 void SheetPanel::keyPressEvent(QKeyEvent* event) {

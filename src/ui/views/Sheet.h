@@ -35,6 +35,11 @@ public:
                               std::function<void()> onClosed, QWidget* window);
     static void discardIn(QPointer<SheetPanel>& slot);
 
+    // The card's corner radius, and its border line, inside which the content lies.
+    static constexpr int kRadius = 16;
+    static constexpr int kBorder = 1;
+    QWidget* card() const { return card_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
