@@ -11,6 +11,7 @@
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/FlowLayout.h"
 #include "ui/views/Pill.h"
 #include "ui/views/TextLabel.h"
 
@@ -34,6 +35,18 @@ QColor stateBorder(EmulatorCardState state) {
 }
 
 } // namespace
+
+QString unbreakableNames(const QString& names) {
+    QStringList out;
+    for (QString name : names.split(QStringLiteral(" · "))) {
+        // No line break at a space or after a hyphen inside a name ("Game Gear", "TurboGrafx-16"); a slash
+        // stands between spaces ("Genesis / Mega Drive").
+        name.replace(QLatin1Char(' '), QChar(0x00A0));
+        name.replace(QLatin1Char('-'), QChar(0x2011));
+        out << name;
+    }
+    return out.join(QStringLiteral(" · "));
+}
 
 EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& installer, AppIcons& icons,
                            std::function<void()> onChange, QWidget* parent)
@@ -70,9 +83,12 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, ShadPS4::Installer& in
     header->addStretch(1);
     column->addLayout(header);
 
-    // A long list of consoles (RetroArch's) keeps to three lines and ends with "…".
-    auto* consoles = new FittingLabel(facts_.consoles, Fonts::style(TextStyle::caption), 3, 1.0, this);
-    consoles->setColor(Palette::grey());
+    // Every console, on as many lines as the list takes (RetroArch's seventeen too), a line breaking only
+    // between two names.
+    auto* consoles =
+        plainLabel(unbreakableNames(facts_.consoles), Fonts::style(TextStyle::caption), Palette::grey(), true, this);
+    consoles->setObjectName(QStringLiteral("consoles"));
+    consoles->setAccessibleName(facts_.consoles);
     column->addWidget(consoles);
     if (!facts_.installRoad.isEmpty()) {
         auto* road = plainLabel(facts_.installRoad, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
@@ -135,7 +151,8 @@ bool EmulatorCard::restart() {
 
 QWidget* EmulatorCard::makeRow(bool compact) {
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
+    // The full row goes on on a second line where the card is too narrow for it on one.
+    QLayout* layout = compact ? static_cast<QLayout*>(new QHBoxLayout(row)) : new FlowLayout(row, 8);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (const EmulatorCardButton& b : buttons_) {
@@ -160,7 +177,7 @@ QWidget* EmulatorCard::makeRow(bool compact) {
         connect(button, &QPushButton::clicked, this, [this, action = b.action] { run(action); });
         layout->addWidget(button);
     }
-    layout->addStretch(1);
+    if (auto* box = qobject_cast<QHBoxLayout*>(layout)) box->addStretch(1);
     return row;
 }
 
@@ -175,11 +192,23 @@ void EmulatorCard::resizeEvent(QResizeEvent* event) {
 }
 
 void EmulatorCard::chooseRow() {
-    // The full row when it fits the card's inner width, else the compact one.
-    int needed = 0;
-    for (QPushButton* b : fullRow_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-        needed += b->sizeHint().width() + 8;
-    const bool compact = needed - 8 > width() - 32;
+    // The full row when it fits the card's inner width on one line or two, else the compact one: the
+    // buttons keep their words wherever two lines hold them.
+    const int room = width() - 32;
+    int lines = 1;
+    int used = 0;
+    bool tooWide = false;
+    for (QPushButton* b : fullRow_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        const int w = b->sizeHint().width();
+        tooWide = tooWide || w > room;
+        if (used > 0 && used + 8 + w > room) {
+            ++lines;
+            used = w;
+        } else {
+            used += (used > 0 ? 8 : 0) + w;
+        }
+    }
+    const bool compact = tooWide || lines > 2;
     if (compact == compact_) return;
     compact_ = compact;
     fullRow_->setVisible(!compact_);

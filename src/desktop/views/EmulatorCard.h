@@ -21,9 +21,14 @@ class Installer;
 }
 class HttpCall;
 
+// A list of names joined with " · " as a wrapping label shows it: a line may break between two names,
+// never inside one.
+QString unbreakableNames(const QString& names);
+
 // One emulator's card on the Essentials page: found or not (or located by the user), where, which
 // consoles it serves, and Open / Website / Install / Open its folder, Locate… and forget. The button row
-// turns compact (symbols only for some buttons) when the card is too narrow for it.
+// goes on on a second line where the card is too narrow for it on one, and turns compact (symbols only for
+// some buttons) when even two lines cannot hold it.
 class EmulatorCard : public RoundedCard {
     Q_OBJECT
 public:
