@@ -8,6 +8,7 @@
 #include "library/GameOnDisk.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
+#include "library/TitleText.h"
 #include "library/views/ActivityChart.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -160,7 +161,7 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
             }
         },
         24, this);
-    title_ = new FittingLabel(game.title.toString(), Fonts::rounded(50, QFont::Black), 2, 0.5, this);
+    title_ = new FittingLabel(titleText(), Fonts::rounded(50, QFont::Black), 2, 0.5, this);
     title_->setColor(Palette::nearWhite());
     playLine_ = new PaintedRow(
         [this](QPainter& p, const QRectF& r) {
@@ -216,12 +217,18 @@ QList<BannerTag> BPGameBanner::statusTags() const {
     return bannerStatusTags(game, library_.sessions().running().contains(game.id));
 }
 
-QString BPGameBanner::titleText() const { return shownGame().title.toString(); }
+QString BPGameBanner::titleText() const {
+    // A disc of a game whose other discs are entries too is named with its disc, as its tile is
+    // ("Alone in the Dark · Disc 1"); the disc stays whole on its line.
+    const GameEntry game = shownGame();
+    const QString disc = gameDiscText(library_, game);
+    if (disc.isEmpty()) return game.title.toString();
+    return game.title.toString() + QStringLiteral("\u00A0· ") + QString(disc).replace(u' ', QChar(0x00A0));
+}
 
 void BPGameBanner::refresh() {
-    const GameEntry game = shownGame();
-    title_->setText(game.title.toString());
-    setAccessibleName(game.title.toString());
+    title_->setText(titleText());
+    setAccessibleName(titleText());
     tags_->update();
     playLine_->update();
     update();
@@ -480,8 +487,9 @@ double BPInfoPage::gridTop() const {
 
 namespace {
 // A fact's value takes two lines in Big Picture, whose page does not scroll; on the desktop's page, which
-// scrolls, a third before it shrinks, and its row grows for it.
-int factMaxLines(bool mouse) { return mouse ? 3 : 2; }
+// scrolls, the lines a long file name takes in its third of a narrow window (six), and its row grows
+// for them.
+int factMaxLines(bool mouse) { return mouse ? 6 : 2; }
 } // namespace
 
 double BPInfoPage::factWidth() const { return (width() - 2 * kSpacing) / 3; }

@@ -368,6 +368,8 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     QObject::connect(remove_, &QPushButton::clicked, &page, &GameDetailView::askRemove);
     actions->addWidget(remove_);
     column->addWidget(actionsRow);
+    // A page taller than the tab's content leaves the room below it: no card stretches to fill it.
+    column->addStretch(1);
 
     missing_ = !gameFilePresent(game);
     showPresence(missing_);

@@ -7,9 +7,12 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quelm {
 
@@ -59,6 +62,9 @@ void PermissionsCard::rebuild() {
             how->setObjectName(QStringLiteral("howToGrant"));
             how->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             how->setMaximumWidth(340);
+            // Its lines as wide as the row allows up to that width, not squeezed into a narrow column
+            // beside the title and its detail.
+            how->setMinimumWidth(std::min(260, QFontMetrics(how->font()).horizontalAdvance(item.howToGrant) + 2));
             line->addWidget(how, 0, Qt::AlignVCenter);
         }
         rows->addWidget(row);
