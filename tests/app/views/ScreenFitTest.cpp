@@ -10,6 +10,7 @@
 #include "bigpicture/views/GamePageViews.h"
 #include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/HeroCarousel.h"
+#include "emulators/views/AddOnsCard.h"
 #include "feedback/GettingStarted.h"
 #include "feedback/views/GettingStartedCard.h"
 #include "feedback/views/OnboardingView.h"
@@ -148,6 +149,31 @@ protected:
         }
         return best;
     }
+    // The Info & files page of the desktop's game page.
+    BPInfoPage* desktopInfoPage() const {
+        auto* tab = root->findChild<QWidget*>(QStringLiteral("GameDetailView.infoTab"));
+        return tab ? tab->findChild<BPInfoPage*>() : nullptr;
+    }
+    // The game settings sheet's frame hugs its content: as wide as the content (and its scroll bar, where
+    // it scrolls), and as high as the content needs at that width where it does not scroll.
+    void expectFrameHugsContent(SheetPanel& sheet, const QString& what) {
+        QWidget* content = sheet.content();
+        const QRect frame = sheet.card()->geometry();
+        auto* area = sheet.findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+        ASSERT_TRUE(area);
+        const int border = 2 * SheetPanel::kBorder;
+        const QScrollBar* bar = area->verticalScrollBar();
+        const int barWidth = bar->isVisible() ? bar->width() : 0;
+        EXPECT_EQ(frame.width(), content->width() + border + barWidth)
+            << what.toStdString() << ": a band beside the content";
+        EXPECT_LE(content->width(), content->maximumWidth()) << what.toStdString();
+        if (!bar->isVisible()) {
+            EXPECT_EQ(frame.height(), content->height() + border) << what.toStdString();
+            if (content->hasHeightForWidth())
+                EXPECT_EQ(content->height(), content->heightForWidth(content->width()))
+                    << what.toStdString() << ": a band below the content";
+        }
+    }
     SheetPanel* openSheet(QWidget* content) {
         auto* sheet = new SheetPanel(content, {}, root->contentLayer());
         settle();
@@ -248,7 +274,8 @@ TEST_P(ScreenFitTest, TheInfoTabShowsALongFileNameWhole) {
     appState->setDetailGame(longest->id);
     settle();
     check(QStringLiteral("game-info-long-name"));
-    auto* info = root->findChild<BPInfoPage*>();
+    // The desktop's page (Big Picture's page of the same game is another one).
+    auto* info = desktopInfoPage();
     ASSERT_TRUE(info);
     for (const QStringList& lines : info->factLines())
         EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(QChar(0x2026)))
@@ -266,6 +293,7 @@ TEST_P(ScreenFitTest, TheGameSettingsSheetHoldsItsContentForEveryKindOfGame) {
         EXPECT_TRUE(frame.contains(QRect(content->mapTo(content->parentWidget(), QPoint(0, 0)), content->size())) ||
                     qobject_cast<QAbstractScrollArea*>(content->parentWidget()->parentWidget()))
             << console;
+        expectFrameHugsContent(*sheet, QString::fromLatin1(console));
         check(QStringLiteral("game-settings-") + QString::fromLatin1(console));
         sheet->closeSheet();
         settle();
@@ -285,6 +313,9 @@ TEST_P(ScreenFitTest, TheOtherSheetsFit) {
     show();
     appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
     check(QStringLiteral("report"));
+    // The report sheet holds its form whole, without scrolling, in the smallest window too.
+    if (auto* report = root->findChild<QScrollArea*>(QStringLiteral("sheetScroll")))
+        EXPECT_EQ(report->verticalScrollBar()->maximum(), 0) << "the report sheet scrolls";
     appState->setReport(std::nullopt);
     settle();
     root->sequence().setShowSetupReminder(true);
@@ -470,6 +501,79 @@ TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(bar->rect().contains(QRect(help->mapTo(bar, QPoint(0, 0)), help->size())));
 }
+
+// What must show whole at the smallest and the largest window: the game settings sheet's frame around a
+// long title and a short one, the Info & files page with a long file name and its "Updates & DLC" card, and
+// RetroArch's list of consoles on Essentials.
+class WholeAtEverySizeTest : public ScreenFitTest {};
+
+TEST_P(WholeAtEverySizeTest, TheSettingsSheetFrameHugsItsContent) {
+    const QString longTitle = QStringLiteral(
+        "Mobile Suit Gundam - Giren's Greed - Blood of Zeon - Universal Collection Deluxe Edition (Japan)");
+    const QString path = home(QStringLiteral("Games/%1.iso").arg(longTitle));
+    test::writeFile(path, "game");
+    const GameEntry long_ = library->add(longTitle, QStringLiteral("ps2"), path);
+    show();
+    RootStores stores = root->stores();
+    for (const GameEntry& g : {long_, game(QStringLiteral("ps2")), game(QStringLiteral("gc"))}) {
+        SheetPanel* sheet = openSheet(gameSettingsSheetContent(g, stores));
+        expectFrameHugsContent(*sheet, g.title.toString());
+        check(QStringLiteral("game-settings-frame-") + g.consoleID.toString());
+        sheet->closeSheet();
+        settle();
+    }
+}
+
+TEST_P(WholeAtEverySizeTest, InfoAndFilesShowsALongFileNameWholeAndItsCardsAtTheirHeight) {
+    const QString name = QStringLiteral(
+        "Capcom Classics Collection Remixed - Street Fighter Alpha Anthology Universal Collection (USA, Europe).iso");
+    const QString path = home(QStringLiteral("Games/%1").arg(name));
+    test::writeFile(path, "game");
+    const GameEntry long_ = library->add(QStringLiteral("Capcom Classics Collection"), QStringLiteral("ps4"), path);
+    show();
+    UserDefaults::standard().set(QStringLiteral("gamePageTab"), QStringLiteral("info"));
+    appState->setDetailGame(long_.id);
+    settle();
+    check(QStringLiteral("game-info-whole"));
+    BPInfoPage* info = desktopInfoPage();
+    ASSERT_TRUE(info);
+    const QList<QStringList> lines = info->factLines();
+    ASSERT_FALSE(lines.isEmpty());
+    // Its lines, spaces left out where they break, give the whole name.
+    EXPECT_EQ(lines.first().join(QString()).remove(QLatin1Char(' ')), QString(name).remove(QLatin1Char(' ')))
+        << lines.first().join(u'|').toStdString();
+    for (const QStringList& fact : lines)
+        EXPECT_FALSE(fact.join(QLatin1Char(' ')).contains(QChar(0x2026))) << fact.join(u'|').toStdString();
+    // The "Updates & DLC" card is as tall as what it shows, whatever the window's height.
+    auto* card = root->findChild<QWidget*>(QStringLiteral("GameDetailView.infoTab"))->findChild<AddOnsCard*>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isVisible());
+    const int wanted = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+    EXPECT_LE(card->height(), wanted + 1) << "stretched to " << card->height() << " for " << wanted;
+}
+
+TEST_P(WholeAtEverySizeTest, TheRetroArchCardListsEveryConsole) {
+    test::ScopedFoundEmulators retroArch{{QStringLiteral("retroarch")}};
+    show();
+    appState->setTab(AppTab::essentials);
+    settle();
+    auto* card = root->findChild<QWidget*>(QStringLiteral("EmulatorCard.retroarch"));
+    ASSERT_TRUE(card);
+    auto* consoles = card->findChild<QLabel*>(QStringLiteral("consoles"));
+    ASSERT_TRUE(consoles);
+    EXPECT_EQ(test::cutTexts(*card) + test::elidedWithRoom(*card), QStringList());
+    QString shown = test::drawnTexts(*consoles).join(QLatin1Char(' '));
+    shown.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x2011), QLatin1Char('-'));
+    EXPECT_EQ(shown.simplified(), consoles->accessibleName().simplified());
+    check(QStringLiteral("essentials-retroarch"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, WholeAtEverySizeTest,
+                         ::testing::Values(Look{QSize(1024, 700), AppLanguage::english},
+                                           Look{QSize(1024, 700), AppLanguage::french},
+                                           Look{QSize(3840, 2160), AppLanguage::english},
+                                           Look{QSize(3840, 2160), AppLanguage::german}),
+                         lookName);
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ScreenFitTest,

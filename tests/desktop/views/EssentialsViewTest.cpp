@@ -10,6 +10,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "feedback/views/ControllersCard.h"
+#include "l10n/Localization.h"
 #include "media/Images.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
@@ -366,10 +367,21 @@ TEST_F(EssentialsViewTest, AnEmulatorThatCannotBeInstalledHereShowsWhileItIsFoun
 TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/Applications/shadps4.app"));
-    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
-    render(narrow, 300, QStringLiteral("card-compact"));
-    EXPECT_TRUE(narrow.compact());
+    // The narrowest card of the grid keeps the buttons' words on two lines (as at 1920 pixels, five
+    // cards a row).
+    auto& least = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
+    render(least, 300, QStringLiteral("card-two-lines"));
+    EXPECT_FALSE(least.compact());
     QStringList texts;
+    for (QPushButton* b : least.buttons()) texts << b->text();
+    EXPECT_EQ(texts, (QStringList{"Open its folder", "Website", "Locate…", QString()}));
+    EXPECT_GT(least.buttons().last()->y(), least.buttons().first()->y()) << "on a second line";
+    // Narrower than two lines hold: the symbols.
+    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
+    narrow.setMinimumWidth(0);
+    render(narrow, 200, QStringLiteral("card-compact"));
+    EXPECT_TRUE(narrow.compact());
+    texts.clear();
     for (QPushButton* b : narrow.buttons()) texts << b->text();
     EXPECT_EQ(texts, (QStringList{QString(), QString(), QString(), QString()}));
     auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), kept.shadPS4, icons, {}));
@@ -556,6 +568,69 @@ TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
     EXPECT_TRUE(card.updateAllButton()->isVisible());
     ASSERT_TRUE(card.findChild<QLabel*>(QStringLiteral("failure")));
     render(card, 900, QStringLiteral("updates-after-de"));
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// Debian's Dolphin and RetroArch and an mGBA AppImage: the card names each with what updates it, in
+// every language it is rendered in, and an AppImage it could not ask about says so.
+TEST_F(UpdatesCardViewTest, EveryInstalledEmulatorIsNamedWithWhatUpdatesIt) {
+    installed = {
+        {QStringLiteral("dolphin"), QStringLiteral("/usr/games/dolphin-emu")},
+        {QStringLiteral("retroarch"), QStringLiteral("/usr/bin/retroarch")},
+        {QStringLiteral("mgba"),
+         test::writeFile(home(QStringLiteral("Applications/mGBA-0.10.3-x86_64.AppImage")), "elf")},
+    };
+    UserDefaults::standard().set(QStringLiteral("githubAPIHost"), closed.base());
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::french}) {
+        setCurrentLanguage(language);
+        kept.result.reset();
+        auto& card = keep(new UpdatesCard(kept, icons));
+        card.resize(900, 200);
+        card.show();
+        ASSERT_TRUE(test::waitUntil([&] { return card.model().checked() && !card.model().checking(); }));
+        settle();
+        QWidget* packages = card.findChild<QWidget*>(QStringLiteral("road.packageManager"));
+        ASSERT_TRUE(packages);
+        EXPECT_TRUE(packages->findChild<QWidget*>(QStringLiteral("chip.dolphin")));
+        EXPECT_TRUE(packages->findChild<QWidget*>(QStringLiteral("chip.retroarch")));
+        EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("road.itself"))) << "a package never updates itself";
+        QLabel* line = card.findChild<QLabel*>(QStringLiteral("failure"));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text(), format(localized(QStringLiteral("Couldn't check: %@")), QStringLiteral("mGBA")));
+        EXPECT_EQ(card.titleText(), localized(QStringLiteral("Couldn't check for updates")));
+        for (const int width : {560, 900})
+            render(card, width, QStringLiteral("updates-linux-%1-%2").arg(width).arg(rawValue(language)));
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// RetroArch's card names every console it plays, on as many lines as they take at any width, and a line
+// breaks only between two names ("Game Gear" stays whole).
+TEST_F(EssentialsViewTest, TheRetroArchCardListsEveryConsoleWhole) {
+    test::ScopedFoundEmulators found{{"retroarch"}};
+    const EmulatorDescriptor& retroArch = *Emulators::find(QStringLiteral("retroarch"));
+    const QStringList names = emulatorCardFacts(retroArch).consoles.split(QStringLiteral(" · "));
+    ASSERT_GE(names.size(), 10);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::french}) {
+        setCurrentLanguage(language);
+        for (const int width : {300, 340, 440, 560}) {
+            auto& card = keep(new EmulatorCard(retroArch, kept.shadPS4, icons, {}));
+            render(card, width, QStringLiteral("card-retroarch-%1-%2").arg(width).arg(rawValue(language)));
+            QLabel* consoles = card.findChild<QLabel*>(QStringLiteral("consoles"));
+            ASSERT_TRUE(consoles);
+            QStringList shown;
+            for (QString line : test::drawnTexts(*consoles)) {
+                line.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x2011), QLatin1Char('-'));
+                for (const QString& name : line.trimmed().split(QStringLiteral(" · "), Qt::SkipEmptyParts)) {
+                    EXPECT_TRUE(names.contains(name.trimmed()))
+                        << width << ": a line breaks inside a name: \"" << line.toStdString() << "\"";
+                    shown << name.trimmed();
+                }
+            }
+            EXPECT_EQ(shown, names) << width << ": every console, whole";
+            EXPECT_EQ(test::cutTexts(card), QStringList()) << width;
+        }
+    }
     setCurrentLanguage(AppLanguage::english);
 }
 
