@@ -232,8 +232,9 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     pages_->setSizeConstraint(QLayout::SetNoConstraint);
     auto* formPage = new QWidget(this);
     auto* column = new QVBoxLayout(formPage);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(18);
+    // Spaced to hold the whole form without scrolling in the smallest window (700 pixels high).
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(16);
 
     // 1. Header.
     auto* header = new QHBoxLayout;
