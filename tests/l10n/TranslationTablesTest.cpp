@@ -45,7 +45,7 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     ASSERT_EQ(keys.size(), kTranslationKeyCount);
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_TRUE(keys.contains("Quit Quelm"));
-    EXPECT_EQ(keys.last(), "Search") << "the key list is read to its end";
+    EXPECT_EQ(keys.last(), "Press Return to close this window.") << "the key list is read to its end";
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
 }

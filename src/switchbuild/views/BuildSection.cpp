@@ -202,7 +202,7 @@ BuildSection::BuildSection(BuildStore& store, std::function<QWidget*(QWidget*)> 
     frame->setContentsMargins(8, 8, 8, 8);
     logView_ = new QListView(logFrame_);
     logView_->setObjectName(QStringLiteral("buildLog"));
-    logView_->setAccessibleName(localized(QStringLiteral("Full log (%ld lines)")));
+    logView_->setAccessibleName(format(localizedCount(QStringLiteral("Full log (%ld lines)"), 0), qint64(0)));
     logView_->setUniformItemSizes(true);
     logView_->setFixedHeight(kLogHeight);
     logView_->setFrameShape(QFrame::NoFrame);
@@ -325,6 +325,7 @@ void BuildSection::refreshLog() {
     logSection_->setVisible(lines > 0);
     logToggle_->setText(format(localizedCount(QStringLiteral("Full log (%ld lines)"), lines), lines));
     logToggle_->setAccessibleName(logToggle_->text());
+    logView_->setAccessibleName(logToggle_->text());
     logToggle_->setArrowType(showLog_ ? Qt::DownArrow : Qt::RightArrow);
     logToggle_->setChecked(showLog_);
     logFrame_->setVisible(showLog_);

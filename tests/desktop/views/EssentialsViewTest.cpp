@@ -621,6 +621,10 @@ TEST_F(EssentialsViewTest, TheRetroArchCardListsEveryConsoleWhole) {
             QStringList shown;
             for (QString line : test::drawnTexts(*consoles)) {
                 line.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x2011), QLatin1Char('-'));
+                // A line breaks after a name or after the dot that follows it.
+                line = line.trimmed();
+                if (line.startsWith(QChar(0x00B7))) line.remove(0, 1);
+                if (line.endsWith(QChar(0x00B7))) line.chop(1);
                 for (const QString& name : line.trimmed().split(QStringLiteral(" · "), Qt::SkipEmptyParts)) {
                     EXPECT_TRUE(names.contains(name.trimmed()))
                         << width << ": a line breaks inside a name: \"" << line.toStdString() << "\"";
