@@ -183,7 +183,10 @@ void BM_AddOnMatchTenThousand(benchmark::State& state) {
     const Console ps4 = *Console::find(QStringLiteral("ps4"));
     for (auto _ : state) {
         const DropPlan plan = planDrop(update, ps4, games);
-        if (plan.kind != DropPlan::Kind::addOn) state.SkipWithError("no match");
+        if (plan.kind != DropPlan::Kind::addOn) {
+            state.SkipWithError("no match");
+            break; // the timer may not be paused or resumed after an error
+        }
     }
 }
 BENCHMARK(BM_AddOnMatchTenThousand)->Unit(benchmark::kMillisecond)->Iterations(5);

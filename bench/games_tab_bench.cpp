@@ -156,7 +156,10 @@ void BM_FolderImportAfterTheWalk(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(lib.store->addHits(hits));
         state.PauseTiming();
-        if (lib.store->saveCount() != saves + 1) state.SkipWithError("more than one write of the library");
+        if (lib.store->saveCount() != saves + 1) {
+            state.SkipWithError("more than one write of the library");
+            break; // the timer may not be paused or resumed after an error
+        }
         lib.store.reset();
         state.ResumeTiming();
     }

@@ -91,11 +91,18 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
         RunningApp app = apps.makeApp(QStringLiteral("PCSX2"), QStringLiteral("net.pcsx2.pcsx2"));
         apps.frontmost = app;
         library.sessions().startSession(games[5000].id, app);
+        // The launch's hints come and go first: the guide is opened over a game that has been running a
+        // while (a capsule still on the screen would hold the opening back while it leaves).
+        clock.scheduler.advance(GuideCapsule::kLaunchHintDelay + 15.0);
 
         for (auto _ : state) {
             guide.toggle();
+            if (guide.opening()) clock.scheduler.advance(GuideOverlay::kCapsuleGoneDelay);
             state.PauseTiming();
-            if (!guide.panelVisible()) state.SkipWithError("the guide did not open");
+            if (!guide.panelVisible()) {
+                state.SkipWithError("the guide did not open");
+                break; // the timer may not be paused or resumed after an error
+            }
             guide.hideMenu();
             guide.thaw(false, nullptr);
             clock.scheduler.advance(1.0);

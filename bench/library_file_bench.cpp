@@ -44,7 +44,10 @@ void BM_DecodeLibrary(benchmark::State& state) {
         const size_t before = mallinfo2().uordblks;
         auto games = decodeGames(text);
         heapPerGame = double(mallinfo2().uordblks - before) / count;
-        if (!games || games->size() != count) state.SkipWithError("decode failed");
+        if (!games || games->size() != count) {
+            state.SkipWithError("decode failed");
+            break; // the timer may not be paused or resumed after an error
+        }
         benchmark::DoNotOptimize(games);
         // Freeing the result is not part of reading the file.
         state.PauseTiming();
@@ -64,7 +67,10 @@ void BM_SimdjsonParse10k(benchmark::State& state) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element doc;
-        if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson could not parse");
+        if (parser.parse(padded).get(doc)) {
+            state.SkipWithError("simdjson could not parse");
+            break; // the timer may not be paused or resumed after an error
+        }
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());

@@ -37,7 +37,10 @@ void BM_FirstRescanOf20000Files(benchmark::State& state) {
         store->setRomFolders({root});
         state.ResumeTiming();
         store->rescan(false);
-        if (!waitIdle(*store)) state.SkipWithError("rescan did not finish");
+        if (!waitIdle(*store)) {
+            state.SkipWithError("rescan did not finish");
+            break; // the timer may not be paused or resumed after an error
+        }
         games = store->games().size();
         saves = store->saveCount();
         state.PauseTiming();

@@ -53,7 +53,10 @@ void BM_ScanTaggedFolder2000(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         std::optional<GameInfo> game = GameScanner::scan(f.folder, std::nullopt);
-        if (!game || game->files.size() != 2000) state.SkipWithError("scan failed");
+        if (!game || game->files.size() != 2000) {
+            state.SkipWithError("scan failed");
+            break; // the timer may not be paused or resumed after an error
+        }
         benchmark::DoNotOptimize(game);
     }
 }
@@ -63,7 +66,10 @@ void BM_ScanTaggedFolder2000WithTool(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         std::optional<GameInfo> game = GameScanner::scan(f.folder, f.tool);
-        if (!game || game->support != SupportLevel::official(true)) state.SkipWithError("scan failed");
+        if (!game || game->support != SupportLevel::official(true)) {
+            state.SkipWithError("scan failed");
+            break; // the timer may not be paused or resumed after an error
+        }
         benchmark::DoNotOptimize(game);
     }
 }
