@@ -1,8 +1,8 @@
-// quelm-resume-guard: started by the program while it holds games paused, it lets them run again when
+// paused-game-guard: started by the program while it holds games paused, it lets them run again when
 // the program ends in a way the program itself cannot act on (SIGKILL, or anything that gives it no
 // last word). It uses nothing but the C library, so it starts in a moment and holds almost no memory.
 //
-//   quelm-resume-guard <target>...
+//   paused-game-guard <target>...
 //
 // Standard input is one end of a socket pair whose other end only the program holds. Each target is
 // "<pid>:g" (the process leads a group that was stopped whole) or "<pid>:p" (the process alone), and the
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         Target t;
         if (!parse(argv[i], &t)) {
-            std::fprintf(stderr, "quelm-resume-guard: not a target: %s\n", argv[i]);
+            std::fprintf(stderr, "paused-game-guard: not a target: %s\n", argv[i]);
             return 2;
         }
         t.pidfd = 3 + (i - 1);

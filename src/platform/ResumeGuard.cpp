@@ -8,13 +8,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,7 +34,9 @@ namespace quelm::ResumeGuard {
 
 namespace {
 
-constexpr char kHelperName[] = "quelm-resume-guard";
+// Not named after the program: what a user types to end a hung program by its name (pkill quelm, pkill
+// -f quelm, killall quelm) must leave the guard alone, since the guard is what lets the game run again.
+constexpr char kHelperName[] = "paused-game-guard";
 // How long a guard told to end is given before it is ended by force (it ends at once when it runs).
 constexpr int kDismissMilliseconds = 1000;
 
@@ -45,10 +51,13 @@ struct Guard {
     int channel = -1; // the program's end of its standard input
 };
 
-std::mutex g_mutex;
-std::map<qint64, Held> g_held;
+// Kept for the life of the process (never destroyed): the watch of the guard may run until its end.
+std::mutex& g_mutex = *new std::mutex;
+std::map<qint64, Held>& g_held = *new std::map<qint64, Held>;
 Guard g_guard;
 bool g_reportedMissing = false;
+// Wakes the watch of the guard when the guard changes (an eventfd; -1 until the watch runs).
+int g_watchWake = -1;
 
 int pidfdOpen(pid_t pid) {
     const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
@@ -117,15 +126,17 @@ Guard spawnGuard() {
         ::close(channel[1]);
         return guard;
     }
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore) argv.push_back(a.data());
+    // Its command line names it alone, not the folder of the program (pkill -f matches the command line).
+    QByteArray shownName(kHelperName);
+    std::vector<char*> argv{shownName.data()};
+    for (size_t i = 1; i < argStore.size(); ++i) argv.push_back(argStore[i].data());
     argv.push_back(nullptr);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // A session of its own: a signal meant for the program's group or terminal never ends it too.
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.constData(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     for (int copy : copies) ::close(copy);
@@ -142,6 +153,8 @@ Guard spawnGuard() {
     return guard;
 }
 
+void startWatch();
+
 // A new guard over what is held now takes over before the old one goes: at no moment is a paused
 // process left without one. A process that ended meanwhile needs none.
 void renew() {
@@ -157,6 +170,63 @@ void renew() {
     Guard old = g_guard;
     g_guard = spawnGuard();
     dismiss(old);
+    if (g_guard.pid > 0) startWatch();
+    if (g_watchWake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_watchWake, &one, sizeof one);
+    }
+}
+
+// The watch of the guard, on a thread of its own (it answers while the main thread is busy or hung):
+// a guard that ended while games are held (killed on its own) is replaced at once by a new one.
+void watchGuard() {
+    for (;;) {
+        int guardEnd = -1;
+        pid_t watched = -1;
+        {
+            std::lock_guard lock(g_mutex);
+            if (g_guard.pid > 0 && g_guard.pidfd >= 0) {
+                guardEnd = ::fcntl(g_guard.pidfd, F_DUPFD_CLOEXEC, 3);
+                watched = g_guard.pid;
+            }
+        }
+        pollfd fds[2] = {{g_watchWake, POLLIN, 0}, {guardEnd, POLLIN, 0}};
+        const int ready = ::poll(fds, guardEnd >= 0 ? 2 : 1, -1);
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(g_watchWake, &count, sizeof count);
+        }
+        const bool guardEnded = ready > 0 && guardEnd >= 0 && fds[1].revents != 0;
+        if (guardEnd >= 0) ::close(guardEnd);
+        if (!guardEnded) continue;
+        std::lock_guard lock(g_mutex);
+        if (g_guard.pid != watched) continue; // the program replaced or dismissed it meanwhile
+        renew(); // a guard that ended with the games it guarded leaves nothing to guard
+        if (g_guard.pid > 0)
+            Log::system(QStringLiteral("Quelm: the guard of paused games (process %1) ended; process %2 took over")
+                            .arg(watched)
+                            .arg(g_guard.pid));
+    }
+}
+
+// Starts the watch once, with the first guard. A fork while the watch holds the lock would leave the
+// child's copy of the lock held for good: forks wait for it; and the child, which has no watch of its
+// own, starts one with its own first guard.
+void startWatch() {
+    if (g_watchWake >= 0) return;
+    static bool forksHandled = false;
+    if (!forksHandled) {
+        forksHandled = true;
+        ::pthread_atfork([] { g_mutex.lock(); }, [] { g_mutex.unlock(); },
+                         [] {
+                             if (g_watchWake >= 0) ::close(g_watchWake);
+                             g_watchWake = -1;
+                             g_mutex.unlock();
+                         });
+    }
+    g_watchWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (g_watchWake < 0) return;
+    std::thread(watchGuard).detach();
 }
 
 } // namespace

@@ -87,12 +87,12 @@ bool running(qint64 pid) {
     });
 }
 
-// The guard of paused games that `parent` started (quelm-resume-guard), when one runs.
+// The guard of paused games that `parent` started (paused-game-guard), when one runs.
 std::optional<qint64> guardOf(qint64 parent) {
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
-        if (QFileInfo(exe).fileName() != QLatin1String("quelm-resume-guard")) continue;
+        if (QFileInfo(exe).fileName() != QLatin1String("paused-game-guard")) continue;
         const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(entry));
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
         if (fields.size() > 1 && fields[1].toLongLong() == parent) return entry.toLongLong();

@@ -281,6 +281,34 @@ TEST_F(ProcessPauseTest, AProgramKilledOutrightLeavesItsPausedGameRunning) {
     EXPECT_TRUE(game.running()) << "the game was left stopped";
 }
 
+// The guard killed on its own while the game is held (SIGKILL: it has no last word): the program starts a
+// new one at once, so that the program killed afterwards still leaves the game running. Neither the
+// guard's program nor its command line holds the program's name, which `pkill -f quelm` would match.
+TEST_F(ProcessPauseTest, AGuardKilledOnItsOwnIsReplacedAndTheGameOutlivesTheProgramKilledAfter) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_FALSE(ResumeGuard::helperPath().section(QLatin1Char('/'), -1).contains(QLatin1String("quelm")));
+    Sleeper game(true);
+    EXPECT_EXIT(
+        {
+            SignalProcessPause killed;
+            if (!killed.pause(game.pid())) std::_Exit(0);
+            const std::optional<qint64> first = ResumeGuard::guardProcess();
+            if (!first) std::_Exit(0);
+            if (readFile(QStringLiteral("/proc/%1/cmdline").arg(*first)).toLower().contains("quelm")) std::_Exit(0);
+            ::kill(pid_t(*first), SIGKILL);
+            const bool replaced = waitUntil(
+                [&] {
+                    const std::optional<qint64> now = ResumeGuard::guardProcess();
+                    return now && *now != *first && processState(*now) != '?';
+                },
+                5000);
+            if (!replaced || !game.stopped()) std::_Exit(0);
+            ::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(game.running()) << "the game was left stopped";
+}
+
 // The guard acts only once the program is gone: while the program holds the game it stays stopped; the
 // guard ends when the game is resumed or when the game ends, and nothing of it is left.
 TEST_F(ProcessPauseTest, TheGuardEndsWithThePauseAndWithTheGame) {
