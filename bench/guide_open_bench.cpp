@@ -104,7 +104,7 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
                 break; // the timer may not be paused or resumed after an error
             }
             guide.hideMenu();
-            guide.thaw(false, nullptr);
+            guide.thaw(app->processIdentifier(), false, nullptr);
             clock.scheduler.advance(1.0);
             state.ResumeTiming();
         }

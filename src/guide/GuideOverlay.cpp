@@ -234,9 +234,9 @@ void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
 
 bool GuideOverlay::seesWindows() { return WindowSystem::shared().windowList(windowListAll).has_value(); }
 
-void GuideOverlay::thaw(bool waitForRelease, std::function<void()> then) {
+void GuideOverlay::thaw(qint64 pid, bool waitForRelease, std::function<void()> then) {
     placementLog(QStringLiteral("pause: the running game was launched again"));
-    pausing_->thaw(waitForRelease, std::move(then));
+    pausing_->thaw(pid, waitForRelease, std::move(then));
 }
 
 void GuideOverlay::watchLaunch(const RunningApp& app) { states_->watchLaunch(app); }

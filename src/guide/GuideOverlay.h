@@ -171,7 +171,7 @@ public:
 
     // ---- As the library's launch guide ----
 
-    void thaw(bool waitForRelease, std::function<void()> then) override;
+    void thaw(qint64 pid, bool waitForRelease, std::function<void()> then) override;
     void watchLaunch(const RunningApp& app) override;
     void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) override;
     bool hasGameWindow(qint64 pid) override;

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <limits>
 
 namespace quelm {
@@ -26,8 +27,9 @@ GuidePause::GuidePause(GuideContext& guide)
     : guide_(guide) {}
 
 GuidePause::~GuidePause() {
-    stopWatchingCloseRequests();
     thawAllOnExit();
+    for (const Paused& game : std::as_const(paused_))
+        if (game.closeObserver) WindowSystem::shared().removeCloseRequestObserver(*game.closeObserver);
     if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
 }
 
@@ -35,48 +37,64 @@ QString GuidePause::refusedText() {
     return localized(QStringLiteral("The game wasn't paused: Quelm couldn't write down that it paused it."));
 }
 
+QList<qint64> GuidePause::pausedPIDs() const {
+    QList<qint64> pids;
+    for (const Paused& game : paused_) pids.append(game.pid);
+    return pids;
+}
+
+bool GuidePause::isPaused(qint64 pid) const {
+    return std::any_of(paused_.cbegin(), paused_.cend(), [pid](const Paused& game) { return game.pid == pid; });
+}
+
 bool GuidePause::freeze(const RunningApp& app) {
-    if (frozenPID_ || !app || app->isTerminated()) return true;
+    if (!app || app->isTerminated() || isPaused(app->processIdentifier())) return true;
+    const qint64 pid = app->processIdentifier();
     ProcessPause& pause = ProcessPause::shared();
     // Its helpers are not paused without it.
-    if (!pause.pause(app->processIdentifier())) {
-        placementLog(QStringLiteral("pause: %1 not stopped").arg(app->processIdentifier()));
+    if (!pause.pause(pid)) {
+        placementLog(QStringLiteral("pause: %1 not stopped").arg(pid));
         return app->isTerminated();
     }
-    frozenPID_ = app->processIdentifier();
-    placementLog(QStringLiteral("pause: %1 stopped").arg(*frozenPID_));
+    placementLog(QStringLiteral("pause: %1 stopped").arg(pid));
     if (LibraryStore* library = guide_.library()) library->launches().gameSeen(app);
-    QList<qint64> helpers;
+    Paused game;
+    game.pid = pid;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
-        if (pause.pause(helper)) helpers.append(helper);
-    frozenHelpers_ = helpers;
+        if (pause.pause(helper)) game.helpers.append(helper);
+    game.closeObserver = watchCloseRequests(pid);
+    paused_.append(game);
     installObservers();
-    watchCloseRequests(*frozenPID_);
     return true;
 }
 
-void GuidePause::watchCloseRequests(qint64 pid) {
-    stopWatchingCloseRequests();
-    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return;
+std::optional<int> GuidePause::watchCloseRequests(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     QPointer<GuidePause> self(this);
-    closeObserver_ = WindowSystem::shared().addCloseRequestObserver(static_cast<std::int32_t>(pid), [self, pid] {
+    return WindowSystem::shared().addCloseRequestObserver(static_cast<std::int32_t>(pid), [self, pid] {
         if (self) self->closeRequested(pid);
     });
 }
 
-void GuidePause::stopWatchingCloseRequests() {
-    if (closeObserver_) WindowSystem::shared().removeCloseRequestObserver(*closeObserver_);
-    closeObserver_.reset();
+void GuidePause::drop(qint64 pid) {
+    for (qsizetype i = 0; i < paused_.size(); ++i) {
+        if (paused_[i].pid != pid) continue;
+        const Paused game = paused_.takeAt(i);
+        if (game.closeObserver) WindowSystem::shared().removeCloseRequestObserver(*game.closeObserver);
+        for (qint64 helper : game.helpers) ProcessPause::shared().resume(helper);
+        break;
+    }
+    briefRuns_.removeAll(pid);
 }
 
 void GuidePause::closeRequested(qint64 pid) {
-    if (frozenPID_ != pid) return;
+    if (!isPaused(pid)) return;
     placementLog(QStringLiteral("pause: %1 asked to close its window").arg(pid));
     const std::optional<GuideSession>& session = guide_.session();
     if (guide_.panelVisible() && session && session->app && session->app->processIdentifier() == pid)
         resumeGame(session->app);
     else
-        thaw(true, [] {});
+        thaw(pid, true, [] {});
 }
 
 void GuidePause::installObservers() {
@@ -91,17 +109,17 @@ void GuidePause::installObservers() {
 }
 
 void GuidePause::appActivated(std::optional<qint64> pid) {
-    if (guide_.returning()) return;
-    if (frozenPID_ && pid == frozenPID_ && !guide_.panelVisible()) {
-        placementLog(QStringLiteral("pause: %1 came forward without the guide").arg(*pid));
-        thaw(false, [] {});
-    }
+    if (guide_.returning() || guide_.panelVisible() || !pid || !isPaused(*pid)) return;
+    placementLog(QStringLiteral("pause: %1 came forward without the guide").arg(*pid));
+    thaw(*pid, false, [] {});
 }
 
 void GuidePause::thawAllOnExit() {
     ProcessPause& pause = ProcessPause::shared();
-    for (qint64 helper : std::as_const(frozenHelpers_)) pause.resume(helper);
-    if (frozenPID_) pause.resume(*frozenPID_);
+    for (const Paused& game : std::as_const(paused_)) {
+        for (qint64 helper : game.helpers) pause.resume(helper);
+        pause.resume(game.pid);
+    }
 }
 
 void GuidePause::resumeGame(const RunningApp& app, std::function<void()> then) {
@@ -112,18 +130,19 @@ void GuidePause::resumeGame(const RunningApp& app, std::function<void()> then) {
     auto refocus = [self, app, then] {
         if (self) self->refocusGame(app, then);
     };
-    if (!frozenPID_)
+    const qint64 pid = app ? app->processIdentifier() : 0;
+    if (!isPaused(pid))
         refocus();
     else
-        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, refocus);
+        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), pid, refocus);
 }
 
-void GuidePause::thaw(bool waitForRelease, std::function<void()> then) {
-    if (!frozenPID_) {
+void GuidePause::thaw(qint64 pid, bool waitForRelease, std::function<void()> then) {
+    if (!isPaused(pid)) {
         if (then) then();
         return;
     }
-    thawWhenReleased(waitForRelease, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, std::move(then));
+    thawWhenReleased(waitForRelease, quelm::now().addingSeconds(kHeldDeadline), pid, std::move(then));
 }
 
 void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then) {
@@ -134,16 +153,11 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
         });
         return;
     }
-    ProcessPause& pause = ProcessPause::shared();
-    for (qint64 helper : std::as_const(frozenHelpers_)) pause.resume(helper);
-    frozenHelpers_.clear();
-    if (frozenPID_ == pid) {
-        pause.resume(pid); // not when it ended meanwhile (its id may be reused)
+    if (isPaused(pid)) {
+        drop(pid); // its helpers first
+        ProcessPause::shared().resume(pid); // not when it ended meanwhile (its id may be reused)
         placementLog(QStringLiteral("pause: %1 runs again").arg(pid));
     }
-    frozenPID_.reset();
-    stopWatchingCloseRequests();
-    briefRun_.reset();
     Scheduler::shared().after(kAfterSignalDelay, [self, then] {
         if (self && then) then();
     });
@@ -174,27 +188,22 @@ void GuidePause::finishResume(std::function<void()> then) {
 }
 
 void GuidePause::appTerminated(qint64 pid) {
-    if (frozenPID_ != pid) return;
+    if (!isPaused(pid)) return;
     // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
     ProcessPause::shared().forget(pid);
-    frozenPID_.reset();
-    stopWatchingCloseRequests();
-    briefRun_.reset();
-    for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
-    frozenHelpers_.clear();
+    drop(pid);
 }
 
 bool GuidePause::letRunBriefly(qint64 pid) {
-    if (!frozenPID_ || *frozenPID_ != pid) return false;
-    if (briefRun_ != pid && !ProcessPause::shared().resume(pid)) return false;
-    briefRun_ = pid;
+    if (!isPaused(pid)) return false;
+    if (!briefRuns_.contains(pid) && !ProcessPause::shared().resume(pid)) return false;
+    if (!briefRuns_.contains(pid)) briefRuns_.append(pid);
     return true;
 }
 
 void GuidePause::endBriefRun(qint64 pid) {
-    if (briefRun_ != pid) return;
-    briefRun_.reset();
-    if (frozenPID_ == pid) ProcessPause::shared().pause(pid);
+    if (!briefRuns_.removeAll(pid)) return;
+    if (isPaused(pid)) ProcessPause::shared().pause(pid);
 }
 
 } // namespace quelm

@@ -89,8 +89,9 @@ void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function
         });
     };
     GuidePause& pausing = pausing_;
-    if (const std::optional<qint64> frozen = pausing.frozenPID())
-        pausing.thawWhenReleased(true, quelm::now().addingSeconds(GuidePause::kHeldDeadline), *frozen, request);
+    if (pausing.isPaused(app->processIdentifier()))
+        pausing.thawWhenReleased(true, quelm::now().addingSeconds(GuidePause::kHeldDeadline), app->processIdentifier(),
+                                 request);
     else
         request();
 }

@@ -4,7 +4,7 @@ namespace quelm {
 
 LaunchGuide::~LaunchGuide() = default;
 
-void LaunchGuide::thaw(bool, std::function<void()> then) {
+void LaunchGuide::thaw(qint64, bool, std::function<void()> then) {
     if (then) then();
 }
 

@@ -16,9 +16,10 @@ class LaunchGuide {
 public:
     virtual ~LaunchGuide();
 
-    // When the guide has paused a game: waits (if asked) until no controller button is held, resumes
-    // it, then runs `then` on the main thread; runs `then` at once when nothing is paused.
-    virtual void thaw(bool waitForRelease, std::function<void()> then);
+    // When the guide has paused the game of process `pid`: waits (if asked) until no controller button
+    // is held, resumes it (that game only), then runs `then` on the main thread; runs `then` at once when
+    // that game is not paused.
+    virtual void thaw(qint64 pid, bool waitForRelease, std::function<void()> then);
     // Starts placing a just-launched or re-activated game window (screen, full screen, curtain).
     virtual void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain);
     // After a launch that must resume a save state: loads it once the game's window is up.

@@ -76,7 +76,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
         it != store_.sessions().all().constEnd() && it->app && !it->app->isTerminated()) {
         const PlaySessions::Session session = *it;
         QPointer<LibraryLaunch> self(this);
-        store_.guide().thaw(true, [self, session] {
+        store_.guide().thaw(session.app->processIdentifier(), true, [self, session] {
             if (self) self->bringToFront(session);
         });
         return;

@@ -215,9 +215,9 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     const qint64 pid = started->processIdentifier();
     guide.pausing().freeze(started);
     EXPECT_TRUE(waitUntil([&] { return processState(pid) == "T"; })) << processState(pid).toStdString();
-    EXPECT_EQ(guide.pausing().frozenPID(), pid);
+    EXPECT_EQ(guide.pausing().pausedPIDs(), QList<qint64>{pid});
     guide.pausing().thawWhenReleased(false, quelm::now(), pid, nullptr);
-    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_TRUE(guide.pausing().pausedPIDs().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return processState(pid) != "T"; })) << processState(pid).toStdString();
 
     // The launch looks for the window on the test's clock.

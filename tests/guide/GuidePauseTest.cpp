@@ -4,6 +4,7 @@
 #include "emulators/FPSPatch.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/PlacementLog.h"
+#include "library/LibraryLaunch.h"
 #include "library/PlaySessions.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/UserDefaults.h"
@@ -29,7 +30,7 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
     const RunningGame ico = playPCSX2();
     chord();
     EXPECT_EQ(pause.sent(), QStringList{QStringLiteral("stop %1").arg(ico.pid())});
-    EXPECT_EQ(guide.pausing().frozenPID(), ico.pid());
+    EXPECT_EQ(guide.pausing().pausedPIDs(), QList<qint64>{ico.pid()});
     ASSERT_TRUE(panelShown());
     ASSERT_EQ(panel->opens.size(), 1);
     EXPECT_EQ(panel->opens[0].first, QRectF(0, 0, 1920, 1080));
@@ -214,7 +215,42 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
 
     windows.activateFromOutside(std::int32_t(ico.pid()));
     EXPECT_FALSE(pause.paused.contains(ico.pid()));
-    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_TRUE(guide.pausing().pausedPIDs().isEmpty());
+}
+
+// A game held paused ("Back to Quelm") while a second game starts: the guide opened over the second
+// game pauses that one, and its Resume wakes that one only; the held game runs again only when the user
+// brings it forward or starts it again, each by itself.
+TEST_F(GuidePauseTest, TheGuidePausesAndResumesTheGameItIsOpenOverWhileAnotherIsHeld) {
+    const RunningGame ico = playPCSX2();
+    chord();
+    guide.activate(GuideItem::library);
+    clock.scheduler.advance(0.15);
+    ASSERT_TRUE(pause.paused.contains(ico.pid()));
+
+    const RunningGame okami =
+        play(QStringLiteral("Okami"), QStringLiteral("org.duckstation.DuckStation"), QStringLiteral("DuckStation"));
+    chord();
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(guide.session());
+    EXPECT_EQ(guide.session()->game.id, okami.game.id);
+    EXPECT_TRUE(pause.paused.contains(okami.pid())) << "the game the guide is open over runs on";
+    EXPECT_EQ(guide.pausing().pausedPIDs(), (QList<qint64>{ico.pid(), okami.pid()}));
+    // The focus of the held game's window coming and going under the panel changes nothing.
+    windows.activateFromOutside(std::int32_t(okami.pid()));
+    EXPECT_TRUE(pause.paused.contains(okami.pid()));
+
+    guide.activate(GuideItem::resume);
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(pause.paused.contains(okami.pid()));
+    EXPECT_TRUE(pause.paused.contains(ico.pid())) << "Resume woke the held game too";
+    EXPECT_FALSE(pause.sent().contains(QStringLiteral("cont %1").arg(ico.pid())));
+
+    // Started again from the library, the held game runs again and comes forward; the other runs on.
+    library->launches().launch(ico.game);
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+    EXPECT_EQ(guide.pausing().pausedPIDs(), QList<qint64>{});
 }
 
 // A stopped emulator cannot answer the request to close its window (its close button, a taskbar): the
@@ -227,7 +263,7 @@ TEST_F(GuidePauseTest, AskingThePausedGameToCloseLetsItRunSoItCloses) {
     apps.frontmost = ico.app;
     chord();
     ASSERT_TRUE(panelShown());
-    ASSERT_EQ(guide.pausing().frozenPID(), ico.pid());
+    ASSERT_EQ(guide.pausing().pausedPIDs(), QList<qint64>{ico.pid()});
     windows.requestClose(std::int32_t(other.pid()));
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
     EXPECT_FALSE(guide.leaving());
@@ -246,7 +282,7 @@ TEST_F(GuidePauseTest, AskingThePausedGameToCloseLetsItRunSoItCloses) {
     clock.scheduler.advance(0.15);
     windows.requestClose(std::int32_t(ico.pid()));
     EXPECT_FALSE(pause.paused.contains(ico.pid()));
-    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_TRUE(guide.pausing().pausedPIDs().isEmpty());
     EXPECT_FALSE(panelShown());
 
     // Resumed, the game is no longer watched: a later request is its own business.
@@ -260,7 +296,7 @@ TEST_F(GuidePauseTest, HelpersArePausedOnlyWhenTheGameIs) {
     const RunningGame ico = playPCSX2();
     pause.refused.insert(ico.pid());
     chord();
-    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_TRUE(guide.pausing().pausedPIDs().isEmpty());
     EXPECT_TRUE(panelShown()); // the panel opens over the running game all the same
     // and says that the game was not paused (its pause could not be recorded)
     EXPECT_EQ(guide.toast(), GuidePause::refusedText());
@@ -285,7 +321,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     clock.scheduler.advance(30);
     apps.end(ico.app);
     EXPECT_FALSE(panelShown());
-    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_TRUE(guide.pausing().pausedPIDs().isEmpty());
     EXPECT_EQ(pause.sent().last(), QStringLiteral("forget %1").arg(ico.pid())); // gone: never signalled again
     EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
     EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);

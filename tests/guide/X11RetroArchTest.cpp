@@ -339,3 +339,71 @@ TEST_F(X11RetroArchTest, AFileRetroArchCannotLoadLeavesTheGamesRecordAsItWas) {
     EXPECT_FALSE(after.sessionCount);
     EXPECT_FALSE(after.playSeconds);
 }
+
+// A game held paused by "Back to Quelm" (mGBA) while a second one starts (the NES game in RetroArch):
+// the guide opened over the second pauses it, its Resume wakes it alone, and the held game runs again
+// only when it is started again.
+TEST_F(X11RetroArchTest, TheGuidePausesAndResumesTheGameItNamesWhileAnotherIsHeld) {
+    const EmulatorDescriptor* mgba = Emulators::find(QStringLiteral("mgba"));
+    if (!mgba || !Emulators::foundInstall(*mgba))
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    // A Game Boy Advance cartridge whose first instruction branches to itself ("b .").
+    QByteArray cartridge(0x200, '\0');
+    cartridge.replace(0, 4, QByteArray::fromHex("feffffea"));
+    cartridge[0xB2] = char(0x96); // the header's fixed value
+    const GameEntry tiny = GameEntry::make(QStringLiteral("Tiny"), QStringLiteral("gba"),
+                                           test::writeFile(home(QStringLiteral("Games/Tiny.gba")), cartridge));
+    library->setGames({game, tiny});
+    const auto inFront = [&](const RunningApp& app) {
+        return test::waitUntil(
+            [&] { return WindowSystem::shared().activeProcess() == std::int32_t(app->processIdentifier()); },
+            kRetroArchLongWait);
+    };
+
+    // mGBA, a Qt program, shows its window on the private server too (the tests run offscreen).
+    const std::optional<QByteArray> platform =
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? std::optional(qgetenv("QT_QPA_PLATFORM")) : std::nullopt;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    library->launches().launch(tiny, false, true);
+    ASSERT_TRUE(test::waitUntil([&] { return library->sessions().isRunning(tiny.id) != nullptr; }, kRetroArchLongWait));
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", *platform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    const RunningApp held = library->sessions().isRunning(tiny.id);
+    running = held;
+    // Ended whatever happens (the fixture ends the last game started).
+    const std::shared_ptr<void> endHeld(nullptr, [&](void*) {
+        guide.pausing().thawAllOnExit();
+        if (!held->isTerminated()) apps.terminate(held);
+        test::waitUntil([&] { return held->isTerminated(); }, kRetroArchWait);
+    });
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return GameWindows::gameWindowInfo(std::int32_t(held->processIdentifier())).has_value(); },
+        kRetroArchLongWait))
+        << "mGBA showed no window";
+    ASSERT_TRUE(inFront(held)) << "mGBA did not come in front";
+    openGuide();
+    guide.activate(GuideItem::library); // "Back to Quelm": mGBA stays paused
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->visible; }, kRetroArchWait));
+    ASSERT_TRUE(isStopped(held->processIdentifier()));
+
+    launch(false);
+    const qint64 nes = running->processIdentifier();
+    ASSERT_NE(running, held);
+    ASSERT_TRUE(inFront(running)) << "RetroArch did not come in front";
+    openGuide(); // RetroArch is paused under it
+    EXPECT_EQ(guide.session()->app, running);
+    EXPECT_EQ(guide.itemSubtitle(GuideItem::resume), QStringLiteral("Back to the game in RetroArch"));
+    EXPECT_TRUE(isStopped(held->processIdentifier()));
+
+    guide.activate(GuideItem::resume);
+    EXPECT_TRUE(test::waitUntil([&] { return !isStopped(nes) && !guide.leaving(); }, kRetroArchWait))
+        << test::processState(nes);
+    EXPECT_TRUE(isStopped(held->processIdentifier())) << "Resume woke the held game too";
+
+    // Started again, the held game runs again; RetroArch runs on.
+    library->launches().launch(tiny);
+    EXPECT_TRUE(test::waitUntil([&] { return !isStopped(held->processIdentifier()); }, kRetroArchWait));
+    EXPECT_FALSE(isStopped(nes));
+}

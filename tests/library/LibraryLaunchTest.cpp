@@ -204,7 +204,8 @@ TEST_F(LaunchTest, RunningGameIsResumedAndBroughtForwardWithoutASecondInstance) 
 
     store->launches().launch(g);
     EXPECT_EQ(launcher.requests.size(), 1);
-    EXPECT_EQ(guide.thaws, QList<bool>{true});
+    // The thaw is of that game alone (another game the guide holds stays paused).
+    EXPECT_EQ(guide.thaws, (QList<std::pair<qint64, bool>>{{app->processIdentifier(), true}}));
     ASSERT_EQ(apps.activated.size(), 1);
     EXPECT_EQ(apps.activated.first(), app);
     ASSERT_EQ(guide.placements.size(), 2);

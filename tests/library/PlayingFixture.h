@@ -41,8 +41,8 @@ public:
         bool alreadyFullScreen;
         bool curtain;
     };
-    void thaw(bool waitForRelease, std::function<void()> then) override {
-        thaws.append(waitForRelease);
+    void thaw(qint64 pid, bool waitForRelease, std::function<void()> then) override {
+        thaws.append({pid, waitForRelease});
         if (then) then();
     }
     void place(const RunningApp& app, bool fs, bool already, bool curtain) override {
@@ -62,7 +62,7 @@ public:
     void moveMouseToAppScreen() override { ++mouseMoves; }
     void raiseMainWindow(qint64) override { ++raises; }
 
-    QList<bool> thaws;
+    QList<std::pair<qint64, bool>> thaws; // the game thawed, and whether the thaw waited for the pad
     QList<Placement> placements;
     QList<RunningApp> stateLoads;
     QSet<qint64> windows;

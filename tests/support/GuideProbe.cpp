@@ -4,7 +4,7 @@
 // a line ("launch <title>": launches that game of the library; "share": the Share button; "menu shot": the
 // guide's Screenshot row; "hud": a quit's capsule over the running game; "hint": the controller hint;
 // "quit"). It reports on standard output, one line each: "resumed <n>", "started" (once the library is read: a launch finds its games), "running <pid>", "idle"
-// (no game runs), "panel shown", "panel hidden", "frozen <pid>", "thawed", "asks <title>" (the launch asks
+// (no game runs), "panel shown", "panel hidden", "frozen <pid>", "thawed <pid>", "asks <title>" (the launch asks
 // where to start), "state <path>", "shot <path>" (a new file in the screenshot list), "status <text>" (the
 // guide's status line), "hud <window id>" and "hint <window id>" (the panel shown).
 #include "emulators/LibraryHooks.h"
@@ -100,16 +100,18 @@ int main(int argc, char** argv) {
     // The panel and the paused process have no notices of their own: they are looked at often.
     QTimer look;
     bool shown = false;
-    std::optional<qint64> frozen;
+    QList<qint64> frozen;
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (guide.panelVisible() != shown) {
             shown = guide.panelVisible();
             say(shown ? QStringLiteral("panel shown") : QStringLiteral("panel hidden"));
         }
-        if (guide.pausing().frozenPID() != frozen) {
-            frozen = guide.pausing().frozenPID();
-            say(frozen ? QStringLiteral("frozen %1").arg(*frozen) : QStringLiteral("thawed"));
-        }
+        const QList<qint64> now = guide.pausing().pausedPIDs();
+        for (qint64 pid : now)
+            if (!frozen.contains(pid)) say(QStringLiteral("frozen %1").arg(pid));
+        for (qint64 pid : std::as_const(frozen))
+            if (!now.contains(pid)) say(QStringLiteral("thawed %1").arg(pid));
+        frozen = now;
     });
     look.start(20);
 
