@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSysInfo>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <signal.h>
@@ -375,9 +376,9 @@ bool sendCommand(const RunningApp& app, EmulatorCommand command) {
     return false;
 }
 
-std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since) {
+QStringList statePaths(const QString& emulatorID, const QString& gamePath, Date since) {
     const QStringList folders = saveStateFolders(emulatorID, gamePath);
-    if (folders.isEmpty()) return std::nullopt;
+    if (folders.isEmpty()) return {};
     const EmulatorDescriptor* emulator = find(emulatorID);
     const bool besideGame = emulator->statesBesideGame && !emulator->isStateOfGame;
     const QFileInfo game(gamePath);
@@ -386,25 +387,30 @@ std::optional<QString> newestStatePath(const QString& emulatorID, const QString&
     // File times are read to the millisecond: compare at that precision, so a file written in the very
     // millisecond `since` falls in counts.
     const qint64 sinceMs = qint64(std::floor(since.unixSeconds() * 1000.0));
-    std::optional<QString> newest;
-    Date newestDate;
+    QList<std::pair<qint64, QString>> found;
     for (const QString& folder : folders) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& entry : entries) {
+            if (entry.fileName().endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive)) continue;
             const QDateTime modified = entry.lastModified();
             if (!modified.isValid()) continue;
             if (modified.toMSecsSinceEpoch() < sinceMs) continue;
-            const Date date = Date::fromDateTime(modified);
             if (besideGame && (!entry.fileName().startsWith(gameStem) || entry.suffix() == gameExtension)) continue;
             if (emulator->isStateOfGame && !emulator->isStateOfGame(entry.fileName(), gamePath)) continue;
-            if (!newest || date > newestDate) {
-                newest = entry.filePath();
-                newestDate = date;
-            }
+            found.append({modified.toMSecsSinceEpoch(), entry.filePath()});
         }
     }
-    return newest;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto& [modified, path] : found) paths.append(path);
+    return paths;
+}
+
+std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since) {
+    const QStringList paths = statePaths(emulatorID, gamePath, since);
+    if (paths.isEmpty()) return std::nullopt;
+    return paths.first();
 }
 
 // ---- Capabilities ---------------------------------------------------------------------------------------

@@ -132,8 +132,12 @@ bool takesCommands(const RunningApp& app);
 // it once it runs (a command sent while the guide pauses it waits for the resume).
 bool sendCommand(const RunningApp& app, EmulatorCommand command);
 
-// The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
-// beside the game named after it) modified at or after `since`; nothing when there is none.
+// The files in the emulator's save-state folders that may be the game's states (for mGBA and melonDS,
+// the files beside the game named after it) modified at or after `since`, newest first (among equal
+// dates, folder order then name order). A subfolder is no state, nor a file an emulator writes a state
+// into before it gives it its name (".tmp"): a state counts only as its final file.
+QStringList statePaths(const QString& emulatorID, const QString& gamePath, Date since);
+// The first of those; nothing when there is none.
 std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since);
 
 // ---- Capabilities ---------------------------------------------------------------------------------------

@@ -10,13 +10,16 @@
 #include "guide/GuideCapsule.h"
 #include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
+#include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "platform/Accessibility.h"
 #include "platform/Background.h"
+#include "platform/FileWatch.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <limits>
 
@@ -79,6 +82,25 @@ QString GuideStates::stateSubtitle() const {
     return filled("Native game: save from the game's own menu");
 }
 
+bool GuideStates::hasStateToLoad() const {
+    const std::optional<GuideSession>& session = guide_.session();
+    const auto id = sessionEmulatorID();
+    if (!session || !id) return true;
+    const QString gamePath = session->game.path.toString();
+    if (Emulators::saveStateFolders(*id, gamePath).isEmpty()) return true; // nothing to look at
+    const std::optional<GameEntry> game =
+        guide_.library() ? guide_.library()->game(session->game.id).value_or(session->game) : session->game;
+    if (game && game->statePath && QFileInfo(game->statePath->toString()).isFile()) return true;
+    return !Emulators::statePaths(*id, gamePath, Date::distantPast()).isEmpty();
+}
+
+std::optional<QString> GuideStates::finishedState(const QString& emulatorID, const QString& gamePath, const Date& since,
+                                                  qint64 pid) {
+    const QStringList paths = Emulators::statePaths(emulatorID, gamePath, since);
+    if (paths.isEmpty() || FileWatch::heldForWriting(pid, paths.first())) return std::nullopt;
+    return paths.first();
+}
+
 void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
     const std::optional<GuideSession>& current = guide_.session();
     if (current && canReachSaveStates()) {
@@ -88,13 +110,25 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
                 "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
             return;
         }
+        if (!save && !hasStateToLoad()) {
+            placementLog(QStringLiteral("state: no save state of %1 to load").arg(current->game.title.toString()));
+            guide_.setToast(localized(QStringLiteral("There's no save state to load yet: use Save state first.")));
+            if (then) then(false);
+            return;
+        }
         const GuideSession session = *current;
         const QString name = guide_.sessionAppName();
+        // The folders are watched from before the command, so that the emulator's read of the state is seen.
+        std::shared_ptr<FileWatch> reads;
+        if (const auto id = sessionEmulatorID(); id && !save)
+            if (const QStringList folders = Emulators::saveStateFolders(*id, session.game.path.toString());
+                !folders.isEmpty())
+                reads = std::make_shared<FileWatch>(folders);
         QPointer<GuideStates> self(this);
-        pausing_.resumeGame(session.app, [self, row, save, session, name, then] {
+        pausing_.resumeGame(session.app, [self, row, save, session, name, then, reads] {
             if (!self) return;
-            Scheduler::shared().after(kStateCommandDelay, [self, row, save, session, name, then] {
-                if (self) self->sendStateCommand(row, save, session, name, then);
+            Scheduler::shared().after(kStateCommandDelay, [self, row, save, session, name, then, reads] {
+                if (self) self->sendStateCommand(row, save, session, name, then, reads);
             });
         });
         return;
@@ -116,11 +150,12 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
 }
 
 void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
-                                   const QString& name, std::function<void(bool)> then) {
+                                   const QString& name, std::function<void(bool)> then,
+                                   std::shared_ptr<FileWatch> reads) {
     // An emulator with a command interface of its own (RetroArch) is told directly.
     if (Emulators::takesCommands(session.app)) {
         const auto command = save ? Emulators::EmulatorCommand::saveState : Emulators::EmulatorCommand::loadState;
-        stateCommandSent(Emulators::sendCommand(session.app, command), save, session, name, then);
+        stateCommandSent(Emulators::sendCommand(session.app, command), save, session, name, then, std::nullopt, reads);
         return;
     }
     if (row) {
@@ -128,19 +163,20 @@ void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool
         QPointer<GuideStates> self(this);
         const qint64 pid = session.app ? session.app->processIdentifier() : 0;
         const Emulators::Key key = save ? row->save : row->load;
-        postKeyWhenActive(pid, key, [self, save, session, name, then, key](bool sent) {
-            if (self) self->stateCommandSent(sent, save, session, name, then, key);
+        postKeyWhenActive(pid, key, [self, save, session, name, then, key, reads](bool sent) {
+            if (self) self->stateCommandSent(sent, save, session, name, then, key, reads);
         });
         return;
     }
     QPointer<GuideStates> self(this);
-    pressStateCommand(this, session.app, save, [self, save, session, name, then](bool pressed) {
-        if (self) self->stateCommandSent(pressed, save, session, name, then);
+    pressStateCommand(this, session.app, save, [self, save, session, name, then, reads](bool pressed) {
+        if (self) self->stateCommandSent(pressed, save, session, name, then, std::nullopt, reads);
     });
 }
 
 void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-                                   std::function<void(bool)> then, std::optional<Emulators::Key> key) {
+                                   std::function<void(bool)> then, std::optional<Emulators::Key> key,
+                                   std::shared_ptr<FileWatch> reads) {
     const std::optional<qint64> pid =
         session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
     if (!sent) {
@@ -150,7 +186,12 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         return;
     }
     if (!save) {
-        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+        // "Loaded" is said once the emulator has read a state file of the game; an emulator whose states
+        // cannot be looked at is taken at its word.
+        if (reads && reads->watching())
+            lookForLoad(session, reads, quelm::now().addingSeconds(kLoadCheckLimit));
+        else
+            guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
         if (then) then(true);
         return;
     }
@@ -192,10 +233,12 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
     QPointer<GuideStates> self(this);
     Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again, deadline] {
         if (!self) return;
-        if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
+        if (const auto path = finishedState(id, session.game.path.toString(), since,
+                                            session.app ? session.app->processIdentifier() : 0)) {
             self->stateFileFound(session, *path);
             return;
         }
+        placementLog(QStringLiteral("state: no finished state yet"));
         if (again && session.app && !session.app->isTerminated()) {
             const qint64 pid = session.app->processIdentifier();
             self->postKeyWhenActive(pid, *again, [self, session, since](bool) {
@@ -209,7 +252,8 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
 
 void GuideStates::lookForState(const QString& emulatorID, const GuideSession& session, const Date& since,
                                const Date& deadline) {
-    if (const auto path = Emulators::newestStatePath(emulatorID, session.game.path.toString(), since)) {
+    if (const auto path = finishedState(emulatorID, session.game.path.toString(), since,
+                                        session.app ? session.app->processIdentifier() : 0)) {
         stateFileFound(session, *path);
         return;
     }
@@ -224,6 +268,33 @@ void GuideStates::lookForState(const QString& emulatorID, const GuideSession& se
     guide_.capsule().showPlainCapsule(
         format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
         kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
+}
+
+void GuideStates::lookForLoad(const GuideSession& session, std::shared_ptr<FileWatch> reads, const Date& deadline) {
+    const std::optional<qint64> pid =
+        session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
+    const auto id = Emulators::emulatorID(session.app);
+    const QStringList states =
+        id ? Emulators::statePaths(*id, session.game.path.toString(), Date::distantPast()) : QStringList();
+    for (const QString& path : reads->read()) {
+        if (!states.contains(path)) continue;
+        placementLog(
+            QStringLiteral("state: %1 read %2").arg(session.app ? session.app->localizedName() : QString(), path));
+        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+        return;
+    }
+    if (quelm::now() < deadline && session.app && !session.app->isTerminated()) {
+        QPointer<GuideStates> self(this);
+        Scheduler::shared().after(kLoadCheckPoll, [self, session, reads, deadline] {
+            if (self) self->lookForLoad(session, reads, deadline);
+        });
+        return;
+    }
+    const QString name = session.app ? session.app->localizedName() : QString();
+    placementLog(QStringLiteral("state: %1 read no save state").arg(name));
+    guide_.capsule().showPlainCapsule(
+        format(localized(QStringLiteral("%@ didn't load the save state. Check its save state shortcuts.")), name),
+        kWarningIcon, 4.0, pid);
 }
 
 // ---- keys for the game in front ----

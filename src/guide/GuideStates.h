@@ -7,11 +7,14 @@
 #include "platform/RunningApplications.h"
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quelm {
 
+class FileWatch;
 class GuideContext;
 class GuidePause;
 struct GuideSession;
@@ -33,6 +36,10 @@ public:
     static constexpr double kWatchPoll = 0.5;
     static constexpr double kWatchLimit = 60.0;
     static constexpr double kLoadAfterWindow = 5.0;
+    // How long after the load's command the emulator is given to read a state file before the guide
+    // says it read none.
+    static constexpr double kLoadCheckLimit = 5.0;
+    static constexpr double kLoadCheckPoll = 0.1;
 
     GuideStates(GuideContext& guide, GuidePause& pausing);
 
@@ -44,7 +51,15 @@ public:
     // The menu subtitle of the Save state and Load state rows.
     QString stateSubtitle() const;
     // Saves (or loads) quick slot 1 of the session's emulator; `then` is told whether the command went.
+    // A load with no state of the game to load sends nothing and says so (the game stays paused).
     void saveOrLoadState(bool save, std::function<void(bool)> then = nullptr);
+    // Whether a state of the session's game may be there to load: its emulator's state folders are
+    // unknown, or they hold a file that may be its state (the one recorded for it, or any that counts).
+    bool hasStateToLoad() const;
+    // The newest state file of the game at or after `since` that its emulator (process `pid`) has
+    // finished writing; nothing while the newest is still being written.
+    static std::optional<QString> finishedState(const QString& emulatorID, const QString& gamePath, const Date& since,
+                                                qint64 pid);
     // Follows a continued game until its window shows, then loads its save state.
     void watchLaunch(const RunningApp& app);
     // Waits (on the scheduler, polling every 0.05 s, at most 1 s) until `pid` owns the active window,
@@ -53,10 +68,15 @@ public:
 
 private:
     std::optional<QString> sessionEmulatorID() const;
+    // `reads`: the state folders watched from before the load's command (none for a save).
     void sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
-                          const QString& name, std::function<void(bool)> then);
+                          const QString& name, std::function<void(bool)> then, std::shared_ptr<FileWatch> reads);
     void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-                          std::function<void(bool)> then, std::optional<Emulators::Key> key = std::nullopt);
+                          std::function<void(bool)> then, std::optional<Emulators::Key> key,
+                          std::shared_ptr<FileWatch> reads);
+    // "State loaded" once the emulator has read a state file of the game; when it reads none before the
+    // limit, the warning.
+    void lookForLoad(const GuideSession& session, std::shared_ptr<FileWatch> reads, const Date& deadline);
     // `again`: the save's stroke to send once more when no state file came of the first (an emulator
     // busy when the key went by can miss it); the warning comes after that one.
     void verifyStateSaved(const GuideSession& session, const Date& since, std::optional<Emulators::Key> again);

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
@@ -34,6 +35,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -1055,7 +1060,7 @@ TEST_F(CouchLoopTest, AFrontEndKilledOutrightWithTheGuideOpenLeavesTheGameRunnin
         const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& entry : entries) {
             const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
-            if (QFileInfo(exe).fileName() != QLatin1String("quelm-resume-guard")) continue;
+            if (QFileInfo(exe).fileName() != QLatin1String("paused-game-guard")) continue;
             if (test::readFile(QStringLiteral("/proc/%1/environ").arg(entry)).contains(home.path().toLocal8Bit()) &&
                 stateOf(entry.toLongLong()) != 'Z')
                 return true;
@@ -1074,4 +1079,206 @@ TEST_F(CouchLoopTest, AFrontEndKilledOutrightWithTheGuideOpenLeavesTheGameRunnin
     EXPECT_TRUE(eventually([&] { return !guard(); })) << "the guard was left behind";
 }
 
+// What a user types at a hung program: `pkill -9 quelm` (every process whose name holds "quelm" gets
+// SIGKILL, in the order of their ids), and a guard killed on its own first, then the program. Either
+// way the game the guide holds paused runs again within 3 s.
+TEST_F(CouchLoopTest, TheGameTheGuideHoldsRunsAgainWhenTheProgramIsKilledByNameOrAfterItsGuard) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    // The processes of this test's program (its home in their environment), which are not this test.
+    const auto ours = [&](qint64 process) {
+        return process != qint64(::getpid()) && stateOf(process) != 'Z' &&
+               test::readFile(QStringLiteral("/proc/%1/environ").arg(process)).contains(home.path().toLocal8Bit());
+    };
+    const auto guards = [&] {
+        QList<qint64> found;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const qint64 process = entry.toLongLong();
+            if (process > 0 && ours(process) &&
+                QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget()).fileName() ==
+                    QLatin1String("paused-game-guard"))
+                found << process;
+        }
+        return found;
+    };
+    enum class Kill { byName, guardThenProgram };
+    for (const auto& [how, name] : {std::pair{Kill::byName, "pkill -9 quelm"},
+                                    std::pair{Kill::guardThenProgram, "the guard, then the program"}}) {
+        SCOPED_TRACE(name);
+        startProgram();
+        openBigPicture();
+        const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+        ASSERT_TRUE(mgba) << "mGBA did not start";
+        const std::optional<Window> game = gameWindow(*mgba);
+        ASSERT_TRUE(game);
+        ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+        ASSERT_TRUE(openGuide(*mgba, *game));
+        const QList<qint64> guarding = guards();
+        ASSERT_EQ(guarding.size(), 1) << "no guard holds the paused game";
+
+        QElapsedTimer sinceKill;
+        if (how == Kill::byName) {
+            // What pkill picks: the processes whose name matches, as pgrep lists them (ids in order).
+            QProcess pgrep;
+            pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("quelm")});
+            ASSERT_TRUE(pgrep.waitForFinished(10000));
+            QList<qint64> matched;
+            for (const QByteArray& line : pgrep.readAllStandardOutput().split('\n'))
+                if (const qint64 process = line.trimmed().toLongLong(); process > 0 && ours(process))
+                    matched << process;
+            ASSERT_TRUE(matched.contains(pid)) << "pgrep quelm does not find the program";
+            sinceKill.start();
+            for (const qint64 process : matched) ::kill(pid_t(process), SIGKILL);
+        } else {
+            ::kill(pid_t(guarding.front()), SIGKILL);
+            ASSERT_TRUE(eventually([&] {
+                const QList<qint64> now = guards();
+                return now.size() == 1 && now.front() != guarding.front();
+            })) << "no new guard took over";
+            EXPECT_EQ(stateOf(*mgba), 'T') << "the game ran while the guide held it";
+            sinceKill.start();
+            ::kill(pid_t(pid), SIGKILL);
+        }
+        program->waitForFinished(10000);
+        const bool running = eventually([&] { return stateOf(*mgba) != 'T'; }, 3000);
+        const qint64 after = sinceKill.elapsed();
+        EXPECT_TRUE(running) << "mGBA was left stopped";
+        std::printf("[ figures  ] %s: mGBA running again %lld ms after the kill\n", name,
+                    static_cast<long long>(after));
+        EXPECT_TRUE(eventually([&] { return guards().isEmpty(); })) << "the guard was left behind";
+        ::kill(pid_t(*mgba), SIGKILL);
+        ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }));
+    }
+}
+
 } // namespace
+
+// "Load state" of a game with no save state yet: nothing is loaded nor said to be, the guide says so and
+// keeps the game paused. Once a state is saved, "Load state" is said done only once mGBA has read it.
+TEST_F(CouchLoopTest, LoadStateWithoutAStateSaysSoAndALoadCountsOnceMgbaReadTheState) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    const QString path = test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge());
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"), path);
+    const QString state = QFileInfo(path).absolutePath() + QStringLiteral("/Tiny.ss1");
+    const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    const std::optional<Window> panel = openGuide(*mgba, *game);
+    ASSERT_TRUE(panel);
+    screen->press({XK_Down});
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    const bool said = eventually([&] { return test::readFile(log).contains("state: no save state of Tiny to load"); });
+    if (!said) screen->save(QStringLiteral("load-without-state"));
+    EXPECT_TRUE(said) << "the guide did not see that there is no state";
+    EXPECT_FALSE(test::readFile(log).contains("read " + state.toLocal8Bit()));
+    EXPECT_EQ(stateOf(*mgba), 'T') << "the game was resumed for a load of nothing";
+    EXPECT_TRUE(screen->viewable(*panel)) << "the guide went";
+    EXPECT_FALSE(QFile::exists(state));
+
+    // B back to the game; then a state saved through the guide, and loaded.
+    screen->press({XK_Escape});
+    ASSERT_TRUE(
+        eventually([&] { return stateOf(*mgba) != 'T' && !screen->viewable(*panel) && screen->hasKeyboard(*game); }));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    ASSERT_TRUE(eventually([&] { return test::readFile(libraryFilePath()).contains("Tiny.ss1"); }, kStartBound))
+        << "the save state was not recorded";
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    screen->press({XK_Down});
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    const bool read = eventually([&] { return test::readFile(log).contains("read " + state.toLocal8Bit()); });
+    if (!read) screen->save(QStringLiteral("load-not-read"));
+    EXPECT_TRUE(read) << "no load of the state was seen";
+    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; }));
+}
+
+// A slow disk: Dolphin writes its state into "….s01.tmp" and names it "….s01" once it is written. Held
+// (stopped) right as the temporary file appears, for longer than the guide's check takes, the half
+// written state is never taken for the save: nothing is recorded until the final file is there, and
+// then the final file is.
+TEST_F(CouchLoopTest, AStateDolphinIsStillWritingIsNotTheSaveItsFinalFileIs) {
+    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+    ASSERT_TRUE(dolphin);
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    const EmulatorInstall install = EmulatorInstall::fromPath(program);
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
+                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
+                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = False\n");
+    const QString states = dolphin->pathInFolder(dolphin->stateFolder, install);
+    ASSERT_TRUE(QDir().mkpath(states));
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
+    ASSERT_TRUE(emulator) << "Dolphin did not start";
+    const std::optional<Window> game = gameWindow(*emulator);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
+
+    // The state folder watched for the temporary file from before the save is asked for.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(states).constData(), IN_CREATE), 0);
+    ASSERT_TRUE(openGuide(*emulator, *game));
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    QString temporary;
+    for (;;) {
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, kStartBound) <= 0) break;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (name.endsWith(QLatin1String(".tmp")) && temporary.isEmpty()) {
+                ::kill(pid_t(*emulator), SIGSTOP); // the disk stalls
+                temporary = states + QLatin1Char('/') + name;
+            }
+        }
+        if (!temporary.isEmpty()) break;
+    }
+    ::close(watch);
+    ASSERT_FALSE(temporary.isEmpty()) << "Dolphin wrote no temporary file in " << states.toStdString();
+    // Its final file: the slot's name (…".s01"), which the temporary name begins with.
+    const QRegularExpression slotFile(QStringLiteral("^(.*\\.s\\d\\d)"));
+    const QString final = states + QLatin1Char('/') + slotFile.match(QFileInfo(temporary).fileName()).captured(1);
+    // Held mid-write: its temporary file is there. (A busy Dolphin may take the guide's second stroke too
+    // and finish a first state before it writes this one: then that finished one may be the save.)
+    const bool caught = QFile::exists(temporary);
+    const bool finishedBefore = QFile::exists(final);
+    const QString listing = QDir(states).entryList(QDir::Files).join(QLatin1Char(' '));
+    // The guide looks at the folder (2.5 s after the key), then again, and meanwhile says nothing saved.
+    const bool looked =
+        finishedBefore || eventually([&] { return test::readFile(log).contains("state: no finished state yet"); });
+    const QByteArray recorded = test::readFile(libraryFilePath());
+    ::kill(pid_t(*emulator), SIGCONT);
+    ASSERT_TRUE(caught) << "Dolphin had written its state before it was held: " << listing.toStdString();
+    EXPECT_TRUE(looked) << "the guide did not look for the state";
+    EXPECT_FALSE(recorded.contains(".tmp")) << "the half-written state was recorded";
+    if (!finishedBefore) EXPECT_FALSE(recorded.contains("statePath")) << listing.toStdString();
+    // (The library file writes its slashes as "\/": the name alone is looked for.)
+    const QByteArray finalName = '/' + QFileInfo(final).fileName().toUtf8() + '"';
+    EXPECT_TRUE(eventually([&] { return test::readFile(libraryFilePath()).contains(finalName); }, kStartBound))
+        << "the final state of " << temporary.toStdString()
+        << " was not recorded: " << test::readFile(libraryFilePath()).toStdString();
+    EXPECT_TRUE(QFile::exists(final));
+    EXPECT_FALSE(test::readFile(libraryFilePath()).contains(".tmp"));
+}

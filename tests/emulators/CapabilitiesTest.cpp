@@ -1,5 +1,6 @@
 #include "EmulatorFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace quelm;
@@ -199,15 +200,18 @@ TEST_F(CapabilitiesTest, NewestStateFile) {
         return p;
     };
     touch(game, since.addSecs(100));
-    file(QStringLiteral("Zelda.ss1"), 10);
-    const QString sav = file(QStringLiteral("Zelda.sav"), 20);
+    const QString slot1 = file(QStringLiteral("Zelda.ss1"), 10);
+    file(QStringLiteral("Zelda.sav"), 20);
     file(QStringLiteral("Other.ss1"), 50);
     file(QStringLiteral("Zelda (Europe).old"), -5);
-    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), sav)
-        << "the game itself never counts";
-    const QString europe = file(QStringLiteral("Zelda (Europe).ss1"), 30);
-    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), europe);
-    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate.addingSeconds(31)), std::nullopt);
+    // mGBA's states of the game are its name, ".ss" and the slot: neither the game itself, nor its
+    // battery save, nor the states of another game whose name begins the same.
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), slot1);
+    file(QStringLiteral("Zelda (Europe).ss1"), 30);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), slot1);
+    const QString slot2 = file(QStringLiteral("Zelda.ss2"), 40);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), slot2);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate.addingSeconds(41)), std::nullopt);
 
     // Exactly at since counts; a moment before does not. Equal dates: the first found stays.
     const QString states = home(QStringLiteral("Library/Application Support/PCSX2/sstates"));
@@ -220,7 +224,15 @@ TEST_F(CapabilitiesTest, NewestStateFile) {
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), a);
     touch(hidden, since.addSecs(1));
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), hidden)
-        << "any entry of the state folder counts, hidden ones too";
+        << "any file of the state folder counts, hidden ones too";
+    // A state half written (its temporary file, as Dolphin and PCSX2 write one before they name it) or a
+    // subfolder is no state; all that count, newest first.
+    const QString half = writeFile(states + "/A.p2s.tmp", "s");
+    touch(half, since.addSecs(5));
+    QDir().mkpath(states + "/backup"); // made now, after since
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), hidden);
+    EXPECT_EQ(Emulators::statePaths(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate),
+              (QStringList{hidden, a, b}));
 
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("rpcs3"), game, sinceDate), std::nullopt);
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("duckstation"), game, sinceDate), std::nullopt) << "no folder";

@@ -6,8 +6,10 @@
 #include "guide/GameProcess.h"
 #include "guide/GuideModelFixture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -24,6 +26,14 @@ protected:
     }
     QList<KeyEvent> strokes(Emulators::Key key) { return GameProcess::keyStrokes(key.code, key.flags); }
 };
+
+// A state file written with its modification time set to `when`.
+void writeStateFile(const QString& folder, const QString& name, const Date& when) {
+    const QString path = writeFile(folder + QLatin1Char('/') + name, "state");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when.toDateTime(), QFileDevice::FileModificationTime));
+}
 
 struct EmulatorCase {
     const char* bundle; // empty: a native game
@@ -67,8 +77,18 @@ TEST_F(GuideStatesTest, EachEmulatorGetsItsSubtitleStrokesOrMessage) {
         chord();
         EXPECT_EQ(guide.itemSubtitle(GuideItem::saveState), QString::fromUtf8(c.subtitle));
         EXPECT_EQ(guide.itemSubtitle(GuideItem::loadState), QString::fromUtf8(c.subtitle));
+        // A save whose state file can be looked for is said once the file is there, a load once the
+        // emulator has read it.
+        const QStringList folders =
+            game.app ? Emulators::saveStateFolders(Emulators::emulatorID(game.app).value_or(QString()),
+                                                   game.game.path.toString())
+                     : QStringList();
+        const bool checked = !folders.isEmpty();
         for (const bool save : {true, false}) {
             keyboard.events.clear();
+            // The state to load: one saved long before (the save's check does not take it for its own).
+            const QString state = checked ? folders.first() + QStringLiteral("/Game %1.state").arg(n) : QString();
+            if (!save && checked) writeStateFile(folders.first(), QFileInfo(state).fileName(), Date::distantPast());
             guide.activate(save ? GuideItem::saveState : GuideItem::loadState);
             if (c.refusal) {
                 EXPECT_EQ(guide.toast(), QString::fromUtf8(c.refusal));
@@ -78,9 +98,15 @@ TEST_F(GuideStatesTest, EachEmulatorGetsItsSubtitleStrokesOrMessage) {
             }
             clock.scheduler.advance(0.05 + 0.15 + 0.35);
             EXPECT_EQ(keyboard.events, strokes(save ? *c.save : *c.load));
-            // A save whose state file can be looked for is said once the file is there.
-            const bool checked =
-                !Emulators::saveStateFolders(*Emulators::emulatorID(game.app), game.game.path.toString()).isEmpty();
+            if (!save && checked) {
+                EXPECT_FALSE(guide.capsule().hudVisible() && guide.capsule().hud().text == u"State loaded")
+                    << "loaded before the emulator read the state";
+                QFile read(state); // as the emulator reads it
+                ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+                read.readAll();
+                read.close();
+                clock.scheduler.advance(GuideStates::kLoadCheckPoll);
+            }
             EXPECT_EQ(guide.capsule().hud().text, !save     ? QStringLiteral("State loaded")
                                                   : checked ? QStringLiteral("Saving…")
                                                             : QStringLiteral("State saved"));
@@ -137,14 +163,6 @@ TEST_F(GuideStatesTest, TheOtherItemsSubtitlesNameTheApplication) {
     EXPECT_EQ(guide.itemSubtitle(GuideItem::quit), QStringLiteral("Closes PCSX2"));
     EXPECT_EQ(guide.itemSubtitle(GuideItem::screenshot), QStringLiteral("Saved in Pictures → Quelm"));
     EXPECT_EQ(guide.itemSubtitle(GuideItem::library), QStringLiteral("The game stays paused until you go back to it"));
-}
-
-// A state file written with its time set `age` seconds before the key went.
-void writeStateFile(const QString& folder, const QString& name, const Date& when) {
-    const QString path = writeFile(folder + QLatin1Char('/') + name, "state");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(when.toDateTime(), QFileDevice::FileModificationTime));
 }
 
 TEST_F(GuideStatesTest, ASaveIsRecordedWhenAStateFileDatesFromOneSecondBeforeTheKey) {
@@ -232,6 +250,58 @@ TEST_F(GuideStatesTest, AStateWrittenSlowlyIsStillRecorded) {
     clock.scheduler.advance(GuideStates::kStateCheckLimit);
     EXPECT_NE(guide.capsule().hud().text,
               QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+}
+
+// Load state with no state of the game to load: nothing is sent, the guide says so and the game stays
+// paused under it. With a state, "State loaded" comes only once the emulator has read it; an emulator
+// that reads none gets the warning instead.
+TEST_F(GuideStatesTest, ALoadIsSaidDoneOnlyOnceTheEmulatorReadTheGamesState) {
+    const RunningGame ico = playPCSX2();
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
+    QStringList said;
+    QObject::connect(&guide.capsule(), &GuideCapsule::hudChanged, [&] {
+        if (guide.capsule().hudVisible() && (said.isEmpty() || said.last() != guide.capsule().hud().text))
+            said << guide.capsule().hud().text;
+    });
+    clock.scheduler.advance(15.0); // past the hints of the launch
+    said.clear();
+    press(GuideItem::loadState);
+    EXPECT_EQ(guide.toast(), QStringLiteral("There's no save state to load yet: use Save state first."));
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+
+    // A state of the game there (recorded for it), which the emulator does not read.
+    writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now().addingSeconds(-600));
+    library->markStateSaved(ico.game.id, folder + QStringLiteral("/Ico.p2s"));
+    guide.activate(GuideItem::loadState);
+    clock.scheduler.advance(0.05 + 0.15 + 0.35);
+    ASSERT_FALSE(keyboard.events.isEmpty());
+    clock.scheduler.advance(GuideStates::kLoadCheckLimit + 0.5);
+    EXPECT_EQ(said, QStringList{QStringLiteral("PCSX2 didn't load the save state. Check its save state shortcuts.")});
+}
+
+// A state counts only as its final file, written to its end: not the temporary file an emulator writes
+// it into before it names it (Dolphin's "….s01.tmp"), nor a file its emulator still holds open to write.
+TEST_F(GuideStatesTest, AStateCountsOnlyAsItsFinishedFinalFile) {
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso")).value(0);
+    ASSERT_FALSE(folder.isEmpty());
+    const Date since = quelm::now().addingSeconds(-1.0);
+    const qint64 self = QCoreApplication::applicationPid();
+    writeStateFile(folder, QStringLiteral("GALE01.s01.tmp"), quelm::now());
+    EXPECT_EQ(GuideStates::finishedState(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso"), since, self),
+              std::nullopt);
+    QFile writing(folder + QStringLiteral("/GALE01.s01"));
+    ASSERT_TRUE(writing.open(QIODevice::WriteOnly));
+    writing.write("half");
+    writing.flush();
+    EXPECT_EQ(GuideStates::finishedState(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso"), since, self),
+              std::nullopt)
+        << "a state still being written";
+    writing.close();
+    EXPECT_EQ(GuideStates::finishedState(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso"), since, self),
+              folder + QStringLiteral("/GALE01.s01"));
 }
 
 TEST_F(GuideStatesTest, OpenEmusSaveIsRecordedAtOnceUnchecked) {

@@ -21,6 +21,16 @@ QStringList resumeArguments(const QString& gamePath, const std::optional<QString
     return {};
 }
 
+// Its states beside the game: the game's name, then ".ss" and the slot ("Zelda.ss1"). Not its battery
+// save ("Zelda.sav"), nor the states of another game whose name begins the same ("Zelda (Europe).ss1").
+bool isStateOfGame(const QString& fileName, const QString& gamePath) {
+    const QString prefix = QFileInfo(gamePath).completeBaseName() + QStringLiteral(".ss");
+    if (!fileName.startsWith(prefix) || fileName.size() == prefix.size()) return false;
+    for (const QChar c : QStringView(fileName).mid(prefix.size()))
+        if (!c.isDigit()) return false;
+    return true;
+}
+
 // Its window's title names the emulator and its version alone ("mGBA - 0.10.1") until a game is loaded;
 // then it names the game too, and soon its frame rate ("mGBA - TITLE (59.7 fps) - 0.10.1").
 bool titleShowsGame(const QString& title) {
@@ -46,6 +56,7 @@ EmulatorDescriptor mGBA() {
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.resumeArguments = resumeArguments;
     d.statesBesideGame = true;
+    d.isStateOfGame = isStateOfGame;
     d.qualityNotHandled = retroConsoleQualityText;
     d.controller = ControllerSetupKind::detectedByEmulator;
     d.mappingHint = mappingHint;
