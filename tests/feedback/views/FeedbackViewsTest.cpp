@@ -145,7 +145,7 @@ TEST_F(ReportSheetTest, FailedWithTheMailButtonThenSent) {
     EXPECT_EQ(appState.report(), std::nullopt);
 }
 
-// Offline, in German: the long reason and the long Mail button both stay within the sheet.
+// Offline, in German: the long reason and the long email button both stay within the sheet.
 TEST_F(ReportSheetTest, OfflineInGermanTheMailButtonStaysOnTheSheet) {
     setCurrentLanguage(AppLanguage::german);
     const HttpResponse offline{0, {}, QStringLiteral("Host not found"), QStringLiteral("QNetworkReply"), 3};
@@ -158,7 +158,7 @@ TEST_F(ReportSheetTest, OfflineInGermanTheMailButtonStaysOnTheSheet) {
     QCoreApplication::processEvents();
     QPushButton* mail = sheet->mailButton();
     ASSERT_TRUE(mail->isVisible());
-    EXPECT_EQ(mail->accessibleName(), QStringLiteral("Stattdessen per Mail senden"));
+    EXPECT_EQ(mail->accessibleName(), QStringLiteral("Stattdessen mit deinem E-Mail-Programm senden"));
     EXPECT_TRUE(sheet->rect().contains(QRect(mail->mapTo(sheet, QPoint(0, 0)), mail->size())));
     EXPECT_GE(mail->width(), mail->sizeHint().width());
     save(*sheet, QStringLiteral("report_sheet_failed_offline_de"));
