@@ -30,6 +30,7 @@
 #include "platform/Controllers.h"
 #include "platform/Files.h"
 #include "platform/HotKey.h"
+#include "platform/Keyboard.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RunningApplications.h"
 #include "platform/WindowSystem.h"
@@ -132,6 +133,10 @@ protected:
         windows = std::make_unique<X11WindowSystem>(server.name());
         ASSERT_TRUE(windows->isConnected());
         windowsInPlace.emplace(*windows);
+        // Keys go to this test's own server: the shared keyboard keeps the connection it opened first,
+        // to a server an earlier test has closed.
+        keyboard = std::make_unique<X11KeyboardService>(server.name());
+        keyboardInPlace.emplace(*keyboard);
         screens.setScreens({QRectF(0, 0, 800, 600)});
 
         QDir().mkpath(home(QStringLiteral("NoApps")));
@@ -212,6 +217,8 @@ protected:
     bool environmentSet = false;
     std::unique_ptr<X11WindowSystem> windows;
     std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
+    std::unique_ptr<X11KeyboardService> keyboard;
+    std::optional<test::ScopedService<KeyboardService>> keyboardInPlace;
     FakeScreenService screens;
     ProcessRunningApplications apps;
     FakeAppWindows appWindows;
