@@ -53,6 +53,7 @@
 #include "ui/views/WindowBackdrop.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -301,9 +302,19 @@ void RootView::attach(const RootStores& stores) {
         if (now && !tabbing_ && window()->isAncestorOf(now) && !holdsNamedFocus(now)) settleFocusSoon(false);
     });
     qApp->installEventFilter(this);
+    installMenuKeys(qApp);
 }
 
 bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog of the window's (an alert, the folder dialog) that had the keys and closes gives them back
+    // to the window: it is made active again (a window manager may leave no window active) and the keys
+    // go on to a named control, so that a reader follows them again.
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow() && dialog->isActiveWindow() && dialog->parentWidget() &&
+            dialog->parentWidget()->window() == window())
+            postTo(this, [this] { regainKeysAfterDialog(); });
+    }
     if (event->type() == QEvent::KeyPress && !tabbing_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -312,6 +323,17 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RootView::regainKeysAfterDialog() {
+    QWidget* win = window();
+    if (!win->isVisible() || win->isMinimized() || QApplication::activeModalWidget()) return;
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible()) return;
+    if (!win->isActiveWindow()) {
+        win->raise();
+        win->activateWindow();
+    }
+    settleFocusSoon(false);
 }
 
 void RootView::settleFocusSoon(bool screenChanged) {
@@ -327,23 +349,27 @@ void RootView::settleFocusSoon(bool screenChanged) {
     });
 }
 
+void RootView::markLeaving(QWidget* layer) {
+    layer->setProperty(kLeavingProperty, true);
+    setAccessibleCovering(layer, false);
+    setHoldsKeys(layer, false);
+}
+
+bool RootView::isLeaving(const QWidget* widget) const {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (w->property(kLeavingProperty).toBool()) return true;
+    return false;
+}
+
 void RootView::settleFocus(bool screenChanged) {
     auto* desktop = dynamic_cast<DesktopLayer*>(main_.data());
     if (!desktop || !isVisible()) return;
     QWidget* focus = window()->focusWidget();
-    // An open sheet or a covering overlay that takes keys holds them: its own first named control, else
-    // itself (named as the dialog it is).
-    QWidget* holder = nullptr;
-    for (SheetPanel* panel : findChildren<SheetPanel*>())
-        if (panel->isVisible() && !isAccessiblyCovered(panel)) holder = panel;
-    if (!holder) {
-        const QStringList names = overlayNames();
-        for (auto it = names.crbegin(); it != names.crend() && !holder; ++it) {
-            QWidget* w = overlays_[*it].widget;
-            if (w && w->isVisible() && overlays_[*it].covering && w->focusPolicy() != Qt::NoFocus) holder = w;
-        }
-    }
-    if (holder) {
+    // Keys on a screen on its way out are on nothing.
+    if (isLeaving(focus)) focus = nullptr;
+    // An open sheet or an overlay that holds the keys: its own first named control, else itself (named
+    // as the dialog it is).
+    if (QWidget* holder = keyHolder()) {
         if (focus && (focus == holder || holder->isAncestorOf(focus)) && (focus == holder || holdsNamedFocus(focus)))
             return;
         if (!focusScreen(holder)) holder->setFocus(Qt::OtherFocusReason);
@@ -365,6 +391,28 @@ void RootView::settleFocus(bool screenChanged) {
         for (QAbstractButton* tab : bar->tabButtons())
             if (tab->objectName() == QStringLiteral("tab.") + rawValue(stores_.appState->tab())) currentTab = tab;
     focusScreen(screen, currentTab);
+}
+
+QWidget* RootView::keyHolder() const {
+    QWidget* holder = nullptr;
+    for (SheetPanel* panel : findChildren<SheetPanel*>())
+        if (panel->isVisible() && !isAccessiblyCovered(panel)) holder = panel;
+    if (holder) return holder;
+    const QStringList names = overlayNames();
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        const Overlay& o = overlays_[*it];
+        QWidget* w = o.widget;
+        if (w && w->isVisible() && ((o.covering && w->focusPolicy() != Qt::NoFocus) || holdsKeys(w))) return w;
+    }
+    return nullptr;
+}
+
+bool RootView::focusNextPrevChild(bool next) {
+    if (QWidget* holder = keyHolder()) {
+        moveFocusWithin(holder, next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void RootView::buildContent() {
@@ -427,7 +475,10 @@ void RootView::refreshMain() {
             returnFreeMemorySoon(kMemorySettle);
         });
     }
-    if (main_) Motion::fadeOutAndDelete(main_, kBigPictureFade);
+    // The old screen fades out once the new one stands and, leaving Big Picture, has the keys: a
+    // reader's last word is never of a screen on its way out.
+    QPointer<QWidget> old = main_;
+    if (old) markLeaving(old);
     tabScreen_ = nullptr;
     tabScreenName_.clear();
     QWidget* made = nullptr;
@@ -444,10 +495,14 @@ void RootView::refreshMain() {
     if (replacing) Motion::fadeIn(made, kBigPictureFade);
     if (!bigPicture) {
         refreshTabArea();
-        if (replacing) settleFocusSoon(true);
+        if (replacing) {
+            settleFocus(true);
+            settleFocusSoon(true);
+        }
     } else {
         made->setFocus();
     }
+    if (old) Motion::fadeOutAndDelete(old, kBigPictureFade);
     restack();
 }
 
@@ -563,6 +618,12 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
         if (gone) QObject::connect(gone, &QObject::destroyed, [] { returnFreeMemorySoon(kMemorySettle); });
     };
     if (shown) {
+        // On its way out it holds nothing: what it covered shows again, and keys inside it move on at once
+        // to what is in front now (a reader's last word is never of a control about to go).
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadKeys = focus && (focus == it->widget || it->widget->isAncestorOf(focus));
+        markLeaving(it->widget);
+        if (hadKeys) postTo(this, [this] { settleFocus(false); });
         if (slidesFromTop(it->widget)) slideFromTop(it->widget, false);
         returnMemoryWhenGone(it->widget);
         if (fadeSeconds > 0)

@@ -68,6 +68,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // While something stands in front (a sheet, the tour, a question, the controller banner), Tab and
+    // Shift+Tab go round its controls only.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,7 +99,18 @@ private:
     // is open) when they are on nothing a reader can name, or, after a change of screen, anywhere but
     // the top bar. Soon: once the events of the change have run.
     void settleFocus(bool screenChanged);
+    // A layer on its way out (an overlay fading, the old main screen): it covers and holds nothing, and
+    // keys inside it count as on nothing.
+    void markLeaving(QWidget* layer);
+    bool isLeaving(const QWidget* widget) const;
+    static constexpr const char* kLeavingProperty = "quelmLeaving";
+    // What stands in front of the window and holds the keys now: the topmost open sheet, else the
+    // topmost overlay that takes the keys and covers the window or is marked to hold them; null when
+    // nothing does.
+    QWidget* keyHolder() const;
     void settleFocusSoon(bool screenChanged);
+    // After a dialog of the window's closed: the window active again, the keys on a named control.
+    void regainKeysAfterDialog();
     void showAlert(const AlertSpec& shown);
     void showNotice(const AlertSpec& shown);
     void closeAlert();

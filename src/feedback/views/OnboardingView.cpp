@@ -17,6 +17,7 @@
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -202,7 +203,11 @@ OnboardingView::OnboardingView(std::function<void()> finish, AppState* appState,
       controller_(controller) {
     setObjectName(QStringLiteral("OnboardingView"));
     setAccessibleName(localized(QStringLiteral("Welcome to Quelm")));
+    setAccessibleRole(this, QAccessible::Dialog);
     setFocusPolicy(Qt::StrongFocus);
+    // Its buttons keep the tour's keys: the arrows turn the pages and Return presses the button that
+    // has the keys (a button alone would move the keys with the arrows and let Return through).
+    qApp->installEventFilter(this);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Palette::nearWhite());
     setPalette(pal);
@@ -572,7 +577,28 @@ void OnboardingView::showEvent(QShowEvent* event) {
     }
     tour_.appear();
     placePages();
-    setFocus(Qt::OtherFocusReason);
+    // The keys start on the forward button, the tour's own first step.
+    forward_->setFocus(Qt::OtherFocusReason);
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched == this || !watched->isWidgetType() ||
+        !isAncestorOf(static_cast<QWidget*>(watched)))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: keyPressEvent(key); return key->isAccepted();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            button->click();
+            return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 void OnboardingView::hideEvent(QHideEvent* event) {

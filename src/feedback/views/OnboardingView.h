@@ -17,7 +17,8 @@ class ControllerInput;
 // The welcome tour: six full-window pages over the desktop window (welcome, adding games, the emulators
 // found, the three permissions, the controller, the buttons to remember), with "Skip the tour", the
 // page dots, "Back" and the forward button. The arrows, Return and Escape drive it, and so does the
-// controller, which it holds while it is on screen. `finish` is the window root's end of the tour.
+// controller, which it holds while it is on screen; the keys start on the forward button, and Return
+// presses the button that has them. `finish` is the window root's end of the tour.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makePage(int step);

@@ -10,6 +10,7 @@
 #include "ui/WhyXbox.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/Panels.h"
 #include "ui/views/Shadows.h"
@@ -21,6 +22,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -316,6 +318,10 @@ XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close,
       close_(std::move(close)) {
     setObjectName(QStringLiteral("XboxBanner"));
     setAccessibleName(localized(QStringLiteral("an Xbox Series controller")));
+    // It stands in front of the window while it shows: the keys go to "Got it" and stay among its
+    // buttons, and Escape closes it as "Got it" does.
+    setAccessibleRole(this, QAccessible::Dialog);
+    setHoldsKeys(this);
     setAttribute(Qt::WA_StyledBackground, false);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Palette::nearWhite());
@@ -483,10 +489,19 @@ void XboxBanner::start() {
     });
 }
 
+void XboxBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void XboxBanner::dismiss() {
     if (!shown_) return;
     releaseControllerFromOverlay(controller_, token_);
     shown_ = false;
+    setHoldsKeys(this, false);
     const double from = slideShown_;
     Motion::animate(this, kLeave, Motion::easeIn(), [this, from](double v) {
         slideShown_ = from * (1 - v);

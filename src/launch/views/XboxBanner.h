@@ -17,8 +17,8 @@ class ControllerInput;
 // picture fading into the card, the connection status (following the controller's name), the Menu
 // button's road to Big Picture, "Got it" and "See the controller". It slides down from 320 points
 // higher on a spring (0.6 s, 0.82), its bottom bar empties in 10 s, and then it leaves by itself
-// (ease-in 0.35 s, then `close`). "Got it" or pad A or B close it earlier; every other pad event is
-// used up while it shows. The 10 s timer is never cancelled and finds a banner that already left.
+// (ease-in 0.35 s, then `close`). "Got it", Escape or pad A or B close it earlier; every other pad event
+// is used up while it shows, and it holds the keys (Tab goes round its buttons). The 10 s timer is never cancelled and finds a banner that already left.
 class XboxBanner : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Frame;

@@ -1,9 +1,15 @@
 #include "ui/views/KeyboardFocus.h"
 
+#include "platform/Background.h"
 #include "ui/views/AccessibleRole.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -43,5 +49,96 @@ bool focusScreen(QWidget* screen, QWidget* fallback) {
     target->setFocus(Qt::OtherFocusReason);
     return true;
 }
+
+void moveFocusWithin(QWidget* holder, bool next) {
+    if (!holder) return;
+    QWidget* start = QApplication::focusWidget();
+    const bool inside = start && (start == holder || holder->isAncestorOf(start));
+    // From outside, the walk starts at the holder itself: its first control forwards, its last back.
+    if (!inside) start = holder;
+    QWidget* w = start;
+    QWidget* last = nullptr;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next || !inside ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) break;
+        if (w == holder || !holder->isAncestorOf(w) || !w->isVisibleTo(holder) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (inside || next) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+        last = w; // from outside backwards: the last one of the round
+    }
+    if (last) last->setFocus(Qt::BacktabFocusReason);
+}
+
+QAction* firstMenuItem(const QMenu* menu) {
+    if (!menu) return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) return action;
+    return nullptr;
+}
+
+namespace {
+
+class MenuKeys : public QObject {
+public:
+    explicit MenuKeys(QObject* owner)
+        : QObject(owner) {
+        setObjectName(QStringLiteral("MenuKeys"));
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) menuShown(menu);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier && watched->isWidgetType() &&
+                watched == QApplication::focusWidget() && !qobject_cast<QMenu*>(watched)) {
+                auto* widget = static_cast<QWidget*>(watched);
+                const QPoint at = widget->rect().center();
+                QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), key->modifiers());
+                QApplication::sendEvent(widget, &menuEvent);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static void menuShown(QMenu* menu) {
+        if (!menu->property("quelmMenuKeys").toBool()) {
+            menu->setProperty("quelmMenuKeys", true);
+            // An item chosen other than by the menu's own click or key (a reader's Press triggers the
+            // item alone): every menu still open closes.
+            connect(menu, &QMenu::triggered, menu, [] {
+                for (int guard = 0; guard < 16; ++guard) {
+                    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!open) break;
+                    open->close();
+                }
+            });
+        }
+        // Once the menu has settled (a click's release, the key that opened it): its first item.
+        QPointer<QMenu> guarded = menu;
+        postTo(menu, [guarded] {
+            if (guarded && guarded->isVisible() && !guarded->activeAction())
+                if (QAction* first = firstMenuItem(guarded)) guarded->setActiveAction(first);
+        });
+    }
+};
+
+} // namespace
+
+void installMenuKeys(QObject* owner) {
+    if (!owner || owner->findChild<QObject*>(QStringLiteral("MenuKeys"), Qt::FindDirectChildrenOnly)) return;
+    new MenuKeys(owner);
+}
+
+void setHoldsKeys(QWidget* layer, bool holds) { layer->setProperty("quelmHoldsKeys", holds); }
+
+bool holdsKeys(const QWidget* layer) { return layer && layer->property("quelmHoldsKeys").toBool(); }
 
 } // namespace quelm

@@ -1,5 +1,8 @@
 #pragma once
 
+class QAction;
+class QMenu;
+class QObject;
 class QWidget;
 
 namespace quelm {
@@ -16,5 +19,25 @@ bool holdsNamedFocus(const QWidget* widget);
 // Gives the keys to the screen's first named control, else to `fallback` when given; answers whether
 // one took them.
 bool focusScreen(QWidget* screen, QWidget* fallback = nullptr);
+
+// Tab and Shift+Tab inside something that stands in front of the window (a sheet, the tour, a question,
+// a banner): the keys go to its next (`next`) or previous control that Tab stops at, round and round,
+// and from outside it to its first or last; never to what lies behind. With no such control the keys
+// stay where they are.
+void moveFocusWithin(QWidget* holder, bool next);
+
+// Marks a layer that holds the keys while it shows, though it does not cover the window (a banner over
+// the top of it): the window root treats it as it treats a sheet.
+void setHoldsKeys(QWidget* layer, bool holds = true);
+bool holdsKeys(const QWidget* layer);
+
+// The program's rules for menus, however they open (a click, Space on their button, the Menu key or
+// Shift+F10, a reader's ShowMenu): a menu that opens puts the keys on its first item, so that a reader
+// hears it at once; Shift+F10 opens the context menu of the control that has the keys, as the Menu key
+// does; choosing an item closes its menu, also when a reader's Press chose it. Installed once, for the
+// whole program, by the window root; `owner` keeps the rules.
+void installMenuKeys(QObject* owner);
+// A menu's first item that can be chosen; null when it has none.
+QAction* firstMenuItem(const QMenu* menu);
 
 } // namespace quelm

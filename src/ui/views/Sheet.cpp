@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -79,18 +80,7 @@ SheetPanel::~SheetPanel() = default;
 
 bool SheetPanel::focusNextPrevChild(bool next) {
     // The sheet holds the keys: Tab goes round its own controls and never to what lies under it.
-    QWidget* start = QApplication::focusWidget();
-    if (!start || (start != this && !isAncestorOf(start))) start = this;
-    QWidget* w = start;
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start) break;
-        if (w == this || !isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() ||
-            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
-            continue;
-        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
+    moveFocusWithin(this, next);
     return true;
 }
 
