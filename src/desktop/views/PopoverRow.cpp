@@ -136,6 +136,15 @@ void Popover::hideEvent(QHideEvent* event) {
     if (onClosed_) std::exchange(onClosed_, nullptr)();
 }
 
+void PopoverRow::keyPressEvent(QKeyEvent* event) {
+    // Return chooses the row as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    HoverButton::keyPressEvent(event);
+}
+
 void Popover::keyPressEvent(QKeyEvent* event) {
     // Up and Down move between the rows as Tab does.
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {

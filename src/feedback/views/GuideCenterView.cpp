@@ -62,6 +62,9 @@ public:
         column->addWidget(scroll_);
     }
 
+    // The keys go to the text, which they scroll (a reader hears the popover's name as it opens).
+    void takeKeys() { scroll_->setFocus(Qt::PopupFocusReason); }
+
     // Hangs below `anchor`, centred on it, within `bounds` (global): the panel's width where the bounds
     // have it, as tall as the panel, or as tall as the bounds hold with the panel scrolling inside.
     void placeBelow(const QWidget& anchor, const QRect& bounds) {
@@ -430,6 +433,7 @@ void GuideCenterView::setWhyXbox(bool on) {
         // It hangs below the button, centred on it, within the window and the screen.
         popover->placeBelow(*whyXboxButton_, popoverBounds(*whyXboxButton_));
         popover->show();
+        popover->takeKeys();
     } else if (popover_) {
         popover_->close();
     }

@@ -53,12 +53,7 @@ void focusOpenedPopup(const QPointer<QWidget>& before) {
     QWidget* popup = QApplication::activePopupWidget();
     if (!popup || popup == before) return;
     if (auto* menu = qobject_cast<QMenu*>(popup)) {
-        if (menu->activeAction()) return;
-        for (QAction* action : menu->actions())
-            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                menu->setActiveAction(action);
-                return;
-            }
+        if (QAction* first = firstMenuItem(menu); first && !menu->activeAction()) menu->setActiveAction(first);
         return;
     }
     QWidget* focus = QApplication::focusWidget();
@@ -158,7 +153,7 @@ QAccessible::State AccessibleControl::state() const {
         s.hasPopup = true;
         if (!popups().isEmpty()) s.expanded = true;
     }
-    if (hasAccessibleFocus(this)) {
+    if (reportsAccessibleFocus(this)) {
         s.focusable = true;
         s.focused = true;
     }
