@@ -45,7 +45,8 @@ private:
 WindowBanner::WindowBanner(const QString& symbol, const QColor& tint, const QList<Button>& buttons, QWidget* parent)
     : QWidget(parent),
       tint_(tint) {
-    setAccessibleRole(this, QAccessible::AlertMessage);
+    // What it says reaches a reader as a notification, each time it says something new.
+    setAccessibleNotice(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(14);
@@ -83,6 +84,7 @@ void WindowBanner::setTexts(const QString& title, const QString& body) {
     setAccessibleName(title);
     setAccessibleDescription(body);
     announceAccessibleChange(this, QAccessible::NameChanged);
+    announceNotice(this);
     updateGeometry();
 }
 

@@ -172,7 +172,11 @@ QAccessibleInterface* BigPictureView::accessibleFocusItem() const {
         if (!widget || !widget->isVisible() || widget->objectName().endsWith(QStringLiteral(".leaving")) ||
             widget->objectName() == QLatin1String("thanksBanner"))
             continue;
-        if (overlays_.value(widget->objectName()) == widget) return QAccessible::queryAccessibleInterface(widget);
+        if (overlays_.value(widget->objectName()) != widget) continue;
+        // The help guide: the article chosen in its list.
+        if (auto* help = qobject_cast<BPGuideOverlay*>(widget))
+            if (QAccessibleInterface* article = help->accessibleArticle()) return article;
+        return QAccessible::queryAccessibleInterface(widget);
     }
     const std::optional<Selection> selection = model_->selection();
     QWidget* shown = nullptr;

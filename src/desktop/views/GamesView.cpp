@@ -20,6 +20,7 @@
 #include "switchbuild/BuildStore.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
@@ -208,10 +209,12 @@ void GamesView::buildHeader() {
     column->addWidget(scanRow_);
     reportLabel_ = makeLabel(QString(), Fonts::style(TextStyle::callout), Palette::grey());
     reportLabel_->setWordWrap(true);
+    setAccessibleNotice(reportLabel_);
     column->addWidget(reportLabel_);
     // 3. Message line.
     messageLabel_ = makeLabel(QString(), Fonts::style(TextStyle::callout), Palette::amber());
     messageLabel_->setWordWrap(true);
+    setAccessibleNotice(messageLabel_);
     column->addWidget(messageLabel_);
 
     // 4. List chips; 5. console chips.
@@ -356,10 +359,15 @@ void GamesView::refresh() {
     setLabel(sortButton_, LocalizedLabel{format(localized(QStringLiteral("Sort: %@")), label(sort_)),
                                          QStringLiteral("arrow.up.arrow.down")});
     scanRow_->setVisible(lib.scanning());
+    const QString reportBefore = reportLabel_->isVisible() ? reportLabel_->text() : QString();
     reportLabel_->setVisible(!lib.scanning() && lib.scanReport().has_value());
     reportLabel_->setText(lib.scanReport().value_or(QString()));
+    const QString messageBefore = messageLabel_->isVisible() ? messageLabel_->text() : QString();
     messageLabel_->setVisible(addMessage_.has_value());
     messageLabel_->setText(addMessage_.value_or(QString()));
+    // A new report of a scan or of an addition reaches a reader as a notification.
+    if (reportLabel_->isVisible() && reportLabel_->text() != reportBefore) announceNotice(reportLabel_);
+    if (messageLabel_->isVisible() && messageLabel_->text() != messageBefore) announceNotice(messageLabel_);
     rebuildChips();
     model_->setRows(queries_->visible(query()));
     // While the library is read at start, its games are not known to be none.

@@ -5,6 +5,7 @@
 #include "l10n/Localization.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessiblePaintedItems.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
@@ -51,7 +52,22 @@ BPGuideOverlay::BPGuideOverlay(int index, QWidget* parent)
     scroll_->setPalette(clear);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    // The list's titles, the chosen one selected.
+    PaintedItemsAccess access;
+    access.itemRole = QAccessible::StaticText;
+    access.count = [] { return int(guideArticles().size()); };
+    access.name = [](int i) {
+        const QList<GuideArticle> articles = guideArticles();
+        return i >= 0 && i < articles.size() ? articles[i].title : QString();
+    };
+    access.rect = [this](int i) { return rowRect(i); };
+    access.selected = [this](int i) { return i == chosen(); };
+    setAccessiblePaintedItems(this, std::move(access));
     showPage();
+}
+
+QAccessibleInterface* BPGuideOverlay::accessibleArticle() const {
+    return accessiblePaintedItem(const_cast<BPGuideOverlay*>(this), chosen());
 }
 
 int BPGuideOverlay::chosen() const {

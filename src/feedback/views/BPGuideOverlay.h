@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAccessibleInterface;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -31,6 +32,9 @@ public:
     // The position drawn: `index` clamped to the articles.
     int chosen() const;
     GuideArticleView* page() const { return page_; }
+    // The chosen article's title in the list, for assistive tools: the item a reader is told has the
+    // focus while the guide shows, so each move reads the article reached.
+    QAccessibleInterface* accessibleArticle() const;
     QScrollArea* pageScroll() const { return scroll_; }
 
 protected:

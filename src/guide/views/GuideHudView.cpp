@@ -103,7 +103,8 @@ struct GuideHudView::Layout {
 
 GuideHudView::GuideHudView(QWidget* parent)
     : QWidget(parent) {
-    setAccessibleRole(this, QAccessible::StaticText);
+    // What the capsule says (a state saved, a screenshot taken) reaches a reader as a notification.
+    setAccessibleNotice(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -366,6 +367,7 @@ void GuideHudWindow::refresh() {
     if (!guide_.capsule().hudVisible()) {
         if (cut) coverOnly(QRegion());
         hide();
+        announced_.clear();
         return;
     }
     const GuideHUD& hud = guide_.capsule().hud();
@@ -390,6 +392,10 @@ void GuideHudWindow::refresh() {
     show();
     raise();
     applyMask();
+    if (view_->accessibleName() != announced_) {
+        announced_ = view_->accessibleName();
+        announceNotice(view_);
+    }
 }
 
 void GuideHudWindow::applyMask() {

@@ -115,6 +115,7 @@ private:
     QPoint underOrigin_;
     QRegion kept_; // global, where under_ holds what the screen showed
     bool stale_ = false; // the screen under the shapes moved on since it was kept
+    QString announced_; // what a reader was last told the capsule says
 };
 
 } // namespace quelm

@@ -232,7 +232,16 @@ void GuideItemList::refresh() {
         row->setData(enabled, EnabledRole);
         row->setData(item == GuideItem::quit, QuitRole);
         row->setData(guideItemSymbol(item), SymbolRole);
-        row->setData(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle, Qt::AccessibleTextRole);
+        const QString said = subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle;
+        const bool renamed = row->data(Qt::AccessibleTextRole).isValid() && row->data(Qt::AccessibleTextRole) != said;
+        row->setData(said, Qt::AccessibleTextRole);
+        // An item that now says something else ("Press Return again to quit") tells a reader so.
+        if (renamed && isVisible() && QAccessible::isActive())
+            if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+                if (QAccessibleInterface* itemFace = list->child(i)) {
+                    QAccessibleEvent change(itemFace, QAccessible::NameChanged);
+                    QAccessible::updateAccessibility(&change);
+                }
     }
     const int step = kRowHeight + kRowGap;
     setFixedHeight(std::min(int(items.size()), std::max(3, room_ / step)) * step);

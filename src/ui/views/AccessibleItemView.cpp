@@ -134,9 +134,10 @@ public:
         }
         if (QItemSelectionModel* selection = view_->selectionModel()) {
             if (selection->isSelected(index_)) s.selected = true;
-            if (selection->currentIndex() == index_) s.focused = true;
+            // The current item is the focused one only while its view has the keys.
+            if (selection->currentIndex() == index_ && view_->hasFocus()) s.focused = true;
         }
-        if (hasAccessibleFocus(this)) {
+        if (reportsAccessibleFocus(this)) {
             s.focusable = true;
             s.focused = true;
         }

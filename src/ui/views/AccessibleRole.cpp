@@ -5,6 +5,7 @@
 #include "ui/views/AccessibleLinks.h"
 #include "ui/views/AccessiblePaintedItems.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -209,11 +210,25 @@ QAccessible::Id& accessibleFocusId() {
 }
 } // namespace
 
+namespace {
+// Whether the screen an item belongs to has the keys now: its widget (or one around it, or one inside
+// it) is the focus widget of the active window. A screen on its way out, or one behind a game, says
+// nothing.
+bool ownerHasTheKeys(const QAccessibleInterface* item) {
+    QWidget* owner = nullptr;
+    for (const QAccessibleInterface* at = item; at && !owner; at = at->parent())
+        if (at->object() && at->object()->isWidgetType()) owner = static_cast<QWidget*>(at->object());
+    if (!owner) return true;
+    QWidget* focus = QApplication::focusWidget(); // none while no window of the program is active
+    return focus && owner->isVisible() && (focus == owner || focus->isAncestorOf(owner) || owner->isAncestorOf(focus));
+}
+} // namespace
+
 void setAccessibleFocus(QAccessibleInterface* item) {
     const QAccessible::Id id = item && item->isValid() ? QAccessible::uniqueId(item) : 0;
     if (id == accessibleFocusId()) return;
     accessibleFocusId() = id;
-    if (!id || !QAccessible::isActive()) return;
+    if (!id || !QAccessible::isActive() || !ownerHasTheKeys(item)) return;
     QAccessibleEvent event(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
@@ -221,6 +236,10 @@ void setAccessibleFocus(QAccessibleInterface* item) {
 bool hasAccessibleFocus(const QAccessibleInterface* item) {
     const QAccessible::Id id = accessibleFocusId();
     return id && item && QAccessible::accessibleInterface(id) == item;
+}
+
+bool reportsAccessibleFocus(const QAccessibleInterface* item) {
+    return hasAccessibleFocus(item) && ownerHasTheKeys(item);
 }
 
 void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow) {
@@ -235,6 +254,15 @@ void announceAccessibleChange(QWidget* widget, QAccessible::Event event) {
     if (!QAccessible::isActive()) return;
     QAccessibleEvent change(widget, event);
     QAccessible::updateAccessibility(&change);
+}
+
+void setAccessibleNotice(QWidget* widget) { setAccessibleRole(widget, QAccessible::Notification); }
+
+void announceNotice(QWidget* widget) {
+    if (!QAccessible::isActive() || !widget->isVisible()) return;
+    // Readers present a notification when it starts showing: each new text is told as such.
+    QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 // ---- Painted items ----
@@ -297,7 +325,7 @@ public:
             s.selectable = true;
             s.selected = a->selected(index_);
         }
-        if (hasAccessibleFocus(this)) {
+        if (reportsAccessibleFocus(this)) {
             s.focusable = true;
             s.focused = true;
         }

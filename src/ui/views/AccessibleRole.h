@@ -72,6 +72,10 @@ void installAccessibleInterfaces();
 void setAccessibleFocus(QAccessibleInterface* item);
 // Whether `item` holds that focus now.
 bool hasAccessibleFocus(const QAccessibleInterface* item);
+// Whether `item` reports "focused" now: it holds that focus and its screen has the keys (the focus
+// widget of the active window is its widget, or one around it or inside it). While the program is
+// behind another (a game), or the screen is on its way out, it says nothing of it.
+bool reportsAccessibleFocus(const QAccessibleInterface* item);
 // For such a screen's focusInEvent: Qt tells assistive tools that `view` itself has the keys; the item
 // they act on is told after that (from a later turn of the event loop, while `view` still has the
 // focus: the accessible focus is cleared and `follow` sets it again), so that a screen reader reads the
@@ -80,5 +84,11 @@ void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow);
 
 // Announces a change of the widget's name, description or value to assistive tools.
 void announceAccessibleChange(QWidget* widget, QAccessible::Event event);
+
+// A result shown without the keys (a toast over the game, a banner, a report): reported as a
+// notification. `announceNotice` puts what it says now before a reader, as a notification that shows
+// (once it is on screen; call it again for each new text).
+void setAccessibleNotice(QWidget* widget);
+void announceNotice(QWidget* widget);
 
 } // namespace quelm
