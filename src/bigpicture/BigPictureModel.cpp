@@ -516,7 +516,11 @@ std::optional<PadEvent> BigPictureModel::padEventForKey(int key, const QString& 
     case Qt::Key_Enter:
     case Qt::Key_Space: return PadEvent::confirm;
     case Qt::Key_Escape: return PadEvent::back;
-    case Qt::Key_Menu: return PadEvent::menu; // so that a running game can be asked to quit
+    case Qt::Key_Menu:
+        return PadEvent::menu; // so that a running game can be asked to quit
+    // The triggers' other game, so that the hint "LT RT" has keys to name.
+    case Qt::Key_PageUp: return PadEvent::prevGame;
+    case Qt::Key_PageDown: return PadEvent::nextGame;
     default: break;
     }
     const QString letter = text.toLower();

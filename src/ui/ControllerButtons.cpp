@@ -30,12 +30,13 @@ namespace {
 // The key that does what a pad button does in Big Picture and the guide; empty for none.
 QString keyFor(const QString& piece) {
     static const QHash<QString, QString> keys = {
-        {QStringLiteral("A"), QStringLiteral("⏎")},    {QStringLiteral("B"), QStringLiteral("Esc")},
-        {QStringLiteral("X"), QStringLiteral("X")},    {QStringLiteral("Y"), QStringLiteral("Y")},
-        {QStringLiteral("LB"), QStringLiteral("Q")},   {QStringLiteral("RB"), QStringLiteral("E")},
-        {QStringLiteral("◀"), QStringLiteral("←")},    {QStringLiteral("▶"), QStringLiteral("→")},
-        {QStringLiteral("▲"), QStringLiteral("↑")},    {QStringLiteral("▼"), QStringLiteral("↓")},
-        {QStringLiteral("≡"), QStringLiteral("Menu")},
+        {QStringLiteral("A"), QStringLiteral("⏎")},     {QStringLiteral("B"), QStringLiteral("Esc")},
+        {QStringLiteral("X"), QStringLiteral("X")},     {QStringLiteral("Y"), QStringLiteral("Y")},
+        {QStringLiteral("LB"), QStringLiteral("Q")},    {QStringLiteral("RB"), QStringLiteral("E")},
+        {QStringLiteral("◀"), QStringLiteral("←")},     {QStringLiteral("▶"), QStringLiteral("→")},
+        {QStringLiteral("▲"), QStringLiteral("↑")},     {QStringLiteral("▼"), QStringLiteral("↓")},
+        {QStringLiteral("≡"), QStringLiteral("Menu")},  {QStringLiteral("LT"), QStringLiteral("PgUp")},
+        {QStringLiteral("RT"), QStringLiteral("PgDn")},
     };
     return keys.value(piece);
 }

@@ -330,6 +330,8 @@ TEST_F(DispatchTest, TheKeyboardMap) {
         {Qt::Key_Q, "q", PadEvent::prevShelf},
         {Qt::Key_E, "E", PadEvent::nextShelf},
         {Qt::Key_Menu, "", PadEvent::menu},
+        {Qt::Key_PageUp, "", PadEvent::prevGame},
+        {Qt::Key_PageDown, "", PadEvent::nextGame},
         {Qt::Key_W, "w", std::nullopt},
         {Qt::Key_Tab, "\t", std::nullopt},
         {Qt::Key_F, "ff", std::nullopt},

@@ -60,7 +60,7 @@ TEST(ControllerButtonsTest, TheKeysThatDoWhatAPadButtonDoesFollowItsBadges) {
         {"≡", "≡ Menu"},
         {"⧉ ≡", "⧉ ≡ Ctrl+Esc"}, // the guide's chord is one combination of keys
         {"X", "X"}, // the key reads as the button
-        {"LT RT", "LT RT"}, // no key does it
+        {"LT RT", "LT RT PgUp PgDn"},
         {"", ""},
         // A hint that shows its keys already stays as it is.
         {"A ⏎", "A ⏎"},

@@ -413,6 +413,12 @@ SidebarListView::SidebarListView(LibrarySidebar& sidebar, SidebarModel& model, Q
         const auto* section = model_.section(index.row());
         return section && !model_.collapsed(section->console.id);
     };
+    // The row of the game whose page is open is the selected one, as it is drawn.
+    access.isSelected = [this](const QModelIndex& index) {
+        const GameEntry* game = model_.game(index.row());
+        const std::optional<QUuid>& open = sidebar_.appState().detailGame();
+        return game && open && game->id == *open;
+    };
     setAccessibleItems(this, std::move(access));
 }
 

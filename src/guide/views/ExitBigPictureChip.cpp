@@ -26,7 +26,9 @@ ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* pa
     : HoverButton(parent) {
     setObjectName(QStringLiteral("ExitBigPictureChip"));
     setAccessibleName(chipText());
-    setToolTip(localized(QStringLiteral("Press the Menu button (≡) on the controller")));
+    // The key that does the same is named beside the pad's button, as the hints name theirs.
+    setToolTip(localized(QStringLiteral("Press the Menu button (≡) on the controller")) +
+               QStringLiteral(" / Ctrl+Shift+B"));
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
