@@ -6,6 +6,7 @@
 
 #include "support/AccessibilityBus.h"
 #include "emulators/Emulators.h"
+#include "l10n/Localization.h"
 #include "library/GameEntry.h"
 #include "library/LibraryStore.h"
 #include "platform/Scheduler.h"
@@ -159,6 +160,8 @@ struct FocusFollower {
                 auto* self = static_cast<FocusFollower*>(data);
                 if (event->detail1 == 1 && event->source) {
                     self->focused = Node(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+                    self->seen << self->focused;
+                    self->said << self->describe();
                     ++self->events;
                 }
                 g_boxed_free(ATSPI_TYPE_EVENT, event);
@@ -180,8 +183,49 @@ struct FocusFollower {
     }
     AtspiEventListener* listener = nullptr;
     Node focused;
+    QList<Node> seen; // every object a focus event named, in order
+    QStringList said; // and how each read then
     int events = 0; // focus events so far
 };
+
+// What the program puts before a reader without moving the focus: objects that become showing as a
+// notification or an alert (the name each had then), and changes of an object's name.
+struct NoticeFollower {
+    NoticeFollower() {
+        listener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                auto* self = static_cast<NoticeFollower*>(data);
+                if (event->source) {
+                    const Node node(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+                    const AtspiRole role = node.role();
+                    const bool shown =
+                        QByteArray(event->type).startsWith("object:state-changed:showing") && event->detail1 == 1;
+                    if (shown && (role == ATSPI_ROLE_NOTIFICATION || role == ATSPI_ROLE_ALERT))
+                        self->notices << node.name();
+                    if (QByteArray(event->type).startsWith("object:property-change:accessible-name"))
+                        self->renamed << node.name();
+                }
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            this, nullptr);
+        atspi_event_listener_register(listener, "object:state-changed:showing", nullptr);
+        atspi_event_listener_register(listener, "object:property-change:accessible-name", nullptr);
+    }
+    ~NoticeFollower() {
+        atspi_event_listener_deregister(listener, "object:state-changed:showing", nullptr);
+        atspi_event_listener_deregister(listener, "object:property-change:accessible-name", nullptr);
+        g_object_unref(listener);
+    }
+    AtspiEventListener* listener = nullptr;
+    QStringList notices;
+    QStringList renamed;
+};
+
+// Whether the object is still there for a reader: its program answers for it, with a name.
+bool alive(const Node& node) {
+    return node && node.role() != ATSPI_ROLE_INVALID && !node.has(ATSPI_STATE_DEFUNCT) &&
+           !node.name().trimmed().isEmpty();
+}
 
 // Whether `node` lies under `ancestor` (or is it), by its parents on the bus.
 bool isUnder(const Node& node, const Node& ancestor) {
@@ -333,6 +377,9 @@ protected:
             },
             kStepMs));
     }
+
+    void frontScreensHoldTheKeys(AppLanguage language, Display* display, const XvfbServer& x,
+                                 const AccessibilityBus& bus, FocusFollower& focus);
 
     // Starts the program in the temporary home on the display of `x`, with `bus` as its accessibility bus
     // and no desktop's platform theme, and waits until its application object is on the bus (`app`).
@@ -820,4 +867,282 @@ TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceInBigPicture) {
     EXPECT_TRUE(ps2.actions().contains(QStringLiteral("Press")));
     ASSERT_TRUE(ps2.act(QStringLiteral("Press")));
     EXPECT_TRUE(focusLands(focus, onGame(QStringLiteral("Ico"))));
+}
+
+// The program at its first start, in `language`, its tour first: the tour, then a game's launch choice,
+// each walked with 30 Tabs and 10 Shift+Tabs that never reach a control behind it, and closed with Escape.
+// The program stays on the game's page.
+void AccessibilityBusTest::frontScreensHoldTheKeys(AppLanguage language, Display* display, const XvfbServer& x,
+                                                   const AccessibilityBus& bus, FocusFollower& focus) {
+    useScriptEmulator(1280, 800);
+    UserDefaults::standard().set(QStringLiteral("appLanguage"), rawValue(language));
+    UserDefaults::standard().set(QStringLiteral("onboardingDone"), false); // the tour comes first
+    setCurrentLanguage(language);
+    writeTwoGamesOneWithAState();
+    writeFile(home(QStringLiteral("Games/PS2/Rez (USA).iso")), "game");
+    if (HasFatalFailure()) return;
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
+    const X11WindowSystem windows(x.name());
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
+    // 30 Tabs and 10 Shift+Tabs, then `settle` (a key whose focus event says every key before it was
+    // taken): no focus event in between names anything outside `front`.
+    const auto walkStaysIn = [&](const Node& front, const std::function<void()>& settle) {
+        const qsizetype from = focus.seen.size();
+        for (int i = 0; i < 40; ++i) {
+            if (i < 30)
+                press({XK_Tab});
+            else
+                press({XK_Shift_L, XK_Tab});
+        }
+        settle();
+        QStringList outside;
+        for (qsizetype i = from; i < focus.seen.size(); ++i)
+            if (!isUnder(focus.seen[i], front)) outside << focus.seen[i].name();
+        EXPECT_EQ(outside.join(QStringLiteral(" | ")).toStdString(), "") << "Tab reached what lies behind";
+    };
+    const auto gone = [&](const QString& dialog) {
+        return waitUntil(
+            [&] {
+                pump();
+                return !findShowing(app, named(ATSPI_ROLE_DIALOG, dialog));
+            },
+            kStepMs);
+    };
+
+    // The tour: the keys on its own first control, then round its controls only; Escape ends it.
+    const QString welcome = localized(QStringLiteral("Welcome to Quelm"));
+    Node tour = waitFor(named(ATSPI_ROLE_DIALOG, welcome), kStartMs);
+    ASSERT_TRUE(tour) << "no tour; showing:\n" << showingTree(app).toStdString();
+    EXPECT_TRUE(focusLands(focus, [&](const Node& n) {
+        return n.role() == ATSPI_ROLE_PUSH_BUTTON && isUnder(n, tour);
+    })) << "the tour took no focus";
+    walkStaysIn(tour, [&] {
+        const int before = focus.events;
+        press({XK_Tab});
+        EXPECT_TRUE(nextFocus(focus, before));
+    });
+    press({XK_Escape});
+    ASSERT_TRUE(gone(welcome)) << "Escape left the tour open";
+    EXPECT_TRUE(focusLands(focus, [&](const Node& n) { return alive(n) && !isUnder(n, tour); }));
+
+    // The launch choice of a game with a save state, from its page.
+    Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, localized(QStringLiteral("Games"))));
+    ASSERT_TRUE(games.act(QStringLiteral("Press")));
+    Node okami = waitFor(named(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Okami"), true));
+    ASSERT_TRUE(okami && okami.act(QStringLiteral("Press")));
+    Node play = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, localized(QStringLiteral("Play"))));
+    ASSERT_TRUE(play && play.act(QStringLiteral("Press")));
+    const QString where = localized(QStringLiteral("Where do you want to start?"));
+    Node question = waitFor(named(ATSPI_ROLE_DIALOG, where));
+    ASSERT_TRUE(question) << "no question; showing:\n" << showingTree(app).toStdString();
+    ASSERT_TRUE(focusLands(focus, [&](const Node& n) { return isUnder(n, question); }));
+    walkStaysIn(question, [&] {
+        press({XK_Down});
+        EXPECT_TRUE(focusLands(focus, [](const Node& n) {
+            return n.role() == ATSPI_ROLE_RADIO_BUTTON &&
+                   n.name().startsWith(localized(QStringLiteral("Start the game normally")));
+        }));
+    });
+    press({XK_Escape});
+    ASSERT_TRUE(gone(where)) << "Escape left the question open";
+}
+
+// What stands in front of the window holds the keys, as a keyboard user and a reader meet it: the tour
+// at a first start and a game's launch choice keep Tab and Shift+Tab among their own controls and close
+// on Escape; a menu opened from the keyboard says its first item; Return chooses a row of the "Add
+// games" popover; after the folder dialog the window is active again and the focus is on a named control.
+TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysAndClosesOnEscape) {
+    XvfbServer x("1280x800x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+    frontScreensHoldTheKeys(AppLanguage::english, display, x, bus, focus);
+    if (HasFatalFailure()) return;
+    const X11WindowSystem windows(x.name());
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
+
+    // A menu opened from the keyboard: Space on "More" puts the focus on its first item.
+    for (int i = 0; i < 60 && !focus.focused.name().startsWith(QStringLiteral("More")); ++i) {
+        const int before = focus.events;
+        press({XK_Tab});
+        ASSERT_TRUE(nextFocus(focus, before)) << "Tab moved no focus from " << focus.describe().toStdString();
+    }
+    ASSERT_TRUE(focus.focused.name().startsWith(QStringLiteral("More"))) << focus.describe().toStdString();
+    press({XK_space});
+    EXPECT_TRUE(focusLands(focus, [](const Node& n) { return n.role() == ATSPI_ROLE_MENU_ITEM && alive(n); }))
+        << "the menu said nothing";
+    press({XK_Escape});
+
+    // The "Add games" popover: Return chooses its folder row; after the folder dialog the window is
+    // active again and the focus on a named control, and Tab is heard again.
+    Node back = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")));
+    ASSERT_TRUE(back.act(QStringLiteral("Press")));
+    Node add = waitFor([](const Node& node) {
+        return (node.role() == ATSPI_ROLE_PUSH_BUTTON || node.role() == ATSPI_ROLE_PUSH_BUTTON_MENU) &&
+               node.name() == QStringLiteral("Add games");
+    });
+    ASSERT_TRUE(add && add.act(QStringLiteral("Press")));
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) { return n.role() == ATSPI_ROLE_MENU_ITEM; }));
+    for (int i = 0; i < 6 && !focus.focused.name().startsWith(QStringLiteral("Add a ROM folder")); ++i) {
+        const int before = focus.events;
+        press({XK_Down});
+        ASSERT_TRUE(nextFocus(focus, before));
+    }
+    ASSERT_TRUE(focus.focused.name().startsWith(QStringLiteral("Add a ROM folder"))) << focus.describe().toStdString();
+    press({XK_Return});
+    Node panel = waitFor(
+        [](const Node& node) { return node.role() == ATSPI_ROLE_DIALOG || node.role() == ATSPI_ROLE_FILE_CHOOSER; });
+    ASSERT_TRUE(panel) << "Return opened no folder dialog";
+    Node field = findShowing(panel, [](const Node& node) {
+        return node.role() == ATSPI_ROLE_TEXT && node.has(ATSPI_STATE_EDITABLE) && node.has(ATSPI_STATE_FOCUSED);
+    });
+    ASSERT_TRUE(field) << "no name field with the keys in the panel";
+    ASSERT_TRUE(field.setText(home(QStringLiteral("Games/PS2"))));
+    press({XK_Return});
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Rez"), true))) << "the folder's games never came";
+    EXPECT_TRUE(focusLands(focus, [&](const Node& n) { return alive(n) && !isUnder(n, panel); }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return bool(findShowing(
+                app, [](const Node& n) { return n.role() == ATSPI_ROLE_FRAME && n.has(ATSPI_STATE_ACTIVE); }));
+        },
+        kStepMs))
+        << "no window of the program is active";
+    const int before = focus.events;
+    press({XK_Tab});
+    EXPECT_TRUE(nextFocus(focus, before)) << "Tab is not heard after the folder dialog";
+    EXPECT_TRUE(alive(focus.focused)) << focus.describe().toStdString();
+}
+
+// The same front screens in German: the tour and the launch choice hold the keys and close on Escape.
+TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysInGerman) {
+    XvfbServer x("1280x800x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+    frontScreensHoldTheKeys(AppLanguage::german, display, x, bus, focus);
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// Leaving Big Picture, the focus a reader follows moves to a living, named control of the desktop
+// before Big Picture's screen goes; over a game, the in-game menu's results reach the reader: the
+// capsule's "Saving…" or "State saved" as a notification, the quit item's new words as a change of its
+// name.
+TEST_F(AccessibilityBusTest, LeavingBigPictureAndTheGuidesResultsReachTheReader) {
+    XvfbServer x("1280x800x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    const QString record = useScriptEmulator(1280, 800);
+    writeTwoGamesOneWithAState();
+    if (HasFatalFailure()) return;
+
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+    NoticeFollower notices;
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
+    const X11WindowSystem windows(x.name());
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
+
+    // Into Big Picture and out again with Escape: the last focus event names a living control.
+    press({XK_Control_L, XK_Shift_L, XK_b});
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) {
+        return n.role() == ATSPI_ROLE_LIST_ITEM && n.name().startsWith(QStringLiteral("Ico"));
+    }));
+    const Node tile = focus.focused;
+    for (int i = 0; i < 4 && alive(tile); ++i) {
+        press({XK_Escape});
+        waitUntil(
+            [&] {
+                pump();
+                return !alive(tile);
+            },
+            20000);
+    }
+    ASSERT_FALSE(alive(tile)) << "Escape never left Big Picture";
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games"))));
+    pump();
+    EXPECT_TRUE(alive(focus.focused) && focus.focused.has(ATSPI_STATE_SHOWING))
+        << "the last focus event names " << focus.describe().toStdString();
+
+    // A game, its in-game menu, Save state: the capsule's words reach the reader.
+    Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")));
+    ASSERT_TRUE(games.act(QStringLiteral("Press")));
+    Node ico = waitFor(named(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Ico"), true));
+    ASSERT_TRUE(ico && ico.act(QStringLiteral("Press")));
+    Node play = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play")));
+    ASSERT_TRUE(play && play.act(QStringLiteral("Press")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral("/pid")); }, kStepMs))
+        << "the emulator never started";
+    const auto openGuide = [&] {
+        Node chip = waitFor([](const Node& node) {
+            return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
+                   node.actions().contains(QStringLiteral("ShowMenu"));
+        });
+        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
+        ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
+    };
+    openGuide();
+    if (HasFatalFailure()) return;
+    Node save = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Save state"), true));
+    ASSERT_TRUE(save) << showingTree(app).toStdString();
+    ASSERT_TRUE(save.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return notices.notices.contains(QStringLiteral("Saving…")) ||
+                   notices.notices.contains(QStringLiteral("State saved"));
+        },
+        kStepMs))
+        << "the capsule said nothing to the reader: " << notices.notices.join(QStringLiteral(" | ")).toStdString();
+
+    // Quit game asks for a second press: the item's new words are told as a change of its name.
+    openGuide();
+    if (HasFatalFailure()) return;
+    Node quit = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quit game"), true));
+    ASSERT_TRUE(quit && quit.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return std::any_of(notices.renamed.begin(), notices.renamed.end(), [](const QString& name) {
+                return name.startsWith(QStringLiteral("Press Return again to quit"));
+            });
+        },
+        kStepMs))
+        << "the quit item's new words were not told: " << notices.renamed.join(QStringLiteral(" | ")).toStdString();
 }

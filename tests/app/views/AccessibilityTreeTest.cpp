@@ -309,6 +309,7 @@ TEST_F(AccessibilityTreeTest, BigPicturesAccessibleFocusFollowsThePad) {
         library->setGame(i, okami);
     }
     RootView& view = show();
+    QApplication::setActiveWindow(root.get()); // an item says it is focused while its screen has the keys
     setBigPicture(*appState, true);
     settle();
     auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
@@ -432,6 +433,7 @@ TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithThe
 // filter is checked; the pad's arrows move the accessible focus from cell to cell; Press picks.
 TEST_F(AccessibilityTreeTest, BigPicturesConsolePickerReadsPressesAndFollowsThePad) {
     RootView& view = show();
+    QApplication::setActiveWindow(root.get());
     setBigPicture(*appState, true);
     settle();
     auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());

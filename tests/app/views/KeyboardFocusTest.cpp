@@ -8,16 +8,21 @@
 
 #include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
+#include "launch/views/XboxBanner.h"
 #include "library/AppState.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
+#include "platform/UserDefaults.h"
 #include "support/AccessibleTree.h"
 #include "support/RootViewFixture.h"
 #include "support/TestSupport.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/Sheet.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
@@ -282,4 +287,106 @@ TEST_F(KeyboardFocusTest, AConsolesPageGivesTheKeysToItsFirstControl) {
     QWidget* now = focus();
     EXPECT_TRUE(holdsNamedFocus(now)) << describe(now).toStdString();
     EXPECT_FALSE(qobject_cast<QScrollArea*>(now)) << describe(now).toStdString();
+}
+
+// What stands in front of the window holds the keys: the controller banner, then the tour, then a
+// game's launch choice. Each takes the keys on its own control as it shows, keeps Tab and Shift+Tab
+// among its own controls, and Escape closes it; the keys are then on a named control of the screen.
+TEST_F(KeyboardFocusTest, WhatStandsInFrontHoldsTheKeysUntilEscapeClosesIt) {
+    UserDefaults::standard().set(QStringLiteral("skipXboxBanner"), false);
+    UserDefaults::standard().set(QStringLiteral("onboardingDone"), false);
+    GameEntry withState = library->games().first();
+    withState.stateSavedAt = now().addingSeconds(-60);
+    withState.statePath = test::writeFile(home(QStringLiteral("states/one.p2s")), "state");
+    library->setGame(0, withState);
+    showActive();
+    struct Case {
+        const char* what;
+        std::function<void()> open; // after the one before closed
+        const char* overlay;
+        const char* firstControl; // the control that has the keys as it shows (none: the overlay itself)
+    };
+    const Case cases[] = {
+        {"controller banner", [] {}, "XboxBanner", "gotIt"},
+        {"tour", [&] { clock.scheduler.advance(XboxBanner::kLeave + 0.3); }, "OnboardingView", "tourForward"},
+        {"launch choice", [&] { library->launches().setPendingLaunch(withState); }, "LaunchChoiceView", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        settle();
+        QWidget* front = root->overlay(QString::fromLatin1(c.overlay));
+        ASSERT_TRUE(front) << root->overlayNames().join(QLatin1Char(',')).toStdString();
+        if (c.firstControl)
+            EXPECT_EQ(focus() ? focus()->objectName() : QString(), QString::fromLatin1(c.firstControl))
+                << describe(focus()).toStdString();
+        else
+            EXPECT_EQ(focus(), front) << describe(focus()).toStdString();
+        QStringList outside;
+        for (int i = 0; i < 40; ++i) {
+            press(i < 30 ? Qt::Key_Tab : Qt::Key_Backtab, i < 30 ? Qt::NoModifier : Qt::ShiftModifier);
+            QWidget* now = focus();
+            if (!now || (now != front && !front->isAncestorOf(now))) outside << describe(now);
+        }
+        EXPECT_EQ(outside.join(QLatin1Char('\n')).toStdString(), "");
+        press(Qt::Key_Escape);
+        clock.scheduler.advance(1);
+        settle();
+        EXPECT_FALSE(root->overlay(QString::fromLatin1(c.overlay))) << "Escape left it open";
+        EXPECT_TRUE(holdsNamedFocus(focus())) << describe(focus()).toStdString();
+    }
+}
+
+// A menu opened from the keyboard has its first item active at once: Space on a button with a menu, the
+// Menu key and Shift+F10 on a game's tile. A reader's Press on an item closes the menu. Return chooses a
+// row of the "Add games" popover.
+TEST_F(KeyboardFocusTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItemAndClosesWhenChosen) {
+    showActive();
+    appState->setTab(AppTab::games);
+    settle();
+    const auto openMenu = [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        settle();
+    };
+    // The Menu key and Shift+F10 on the grid's tile that has the keys.
+    QAccessibleInterface* tile = test::findAccessible(root.get(), QAccessible::ListItem, QStringLiteral("Okami"), true);
+    ASSERT_TRUE(tile);
+    auto* grid = qobject_cast<QAbstractItemView*>(tile->parent()->object());
+    ASSERT_TRUE(grid);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(key);
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(accessibleItemRow(tile), 0));
+        settle();
+        QTest::keyClick(root->windowHandle(), key, modifiers); // as the window system hands the key over
+        settle();
+        QMenu* menu = openMenu();
+        ASSERT_TRUE(menu) << "no menu";
+        EXPECT_EQ(menu->activeAction(), firstMenuItem(menu)) << "the menu opened with no item to read";
+        closeMenus();
+    }
+
+    // Space on "More" of a game's page; a reader's Press on an item closes the menu.
+    appState->setDetailGame(library->games().first().id);
+    settle();
+    auto* more = root->findChild<QAbstractButton*>(QStringLiteral("GameDetailView.moreMenu"));
+    ASSERT_TRUE(more);
+    more->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClick(more, Qt::Key_Space);
+    settle();
+    QMenu* menu = openMenu();
+    ASSERT_TRUE(menu) << "Space opened no menu";
+    EXPECT_EQ(menu->activeAction(), firstMenuItem(menu)) << "the menu opened with no item to read";
+    QAccessibleInterface* item =
+        test::findAccessible(QAccessible::queryAccessibleInterface(menu), QAccessible::MenuItem,
+                             localized(QStringLiteral("Report a problem with this game")));
+    ASSERT_TRUE(item);
+    item->actionInterface()->doAction(QAI::pressAction());
+    settle();
+    EXPECT_FALSE(openMenu()) << "the chosen item left its menu open";
+    EXPECT_TRUE(appState->report().has_value());
+    closeMenus();
 }
