@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSet>
@@ -354,13 +355,21 @@ TEST_F(KeyboardFocusTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItemAndClose
     ASSERT_TRUE(tile);
     auto* grid = qobject_cast<QAbstractItemView*>(tile->parent()->object());
     ASSERT_TRUE(grid);
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, {Qt::Key_F10, Qt::ShiftModifier}}) {
-        SCOPED_TRACE(key);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the Menu key",
+         [&] {
+             // What the window system hands the program for it.
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), grid->mapToGlobal(QPoint()));
+             QApplication::sendEvent(grid, &menuKey);
+         }},
+        {"Shift+F10", [&] { QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    for (const auto& [way, open] : ways) {
+        SCOPED_TRACE(way);
         grid->setFocus(Qt::TabFocusReason);
         grid->setCurrentIndex(grid->model()->index(accessibleItemRow(tile), 0));
         settle();
-        QTest::keyClick(root->windowHandle(), key, modifiers); // as the window system hands the key over
+        open();
         settle();
         QMenu* menu = openMenu();
         ASSERT_TRUE(menu) << "no menu";
