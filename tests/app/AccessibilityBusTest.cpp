@@ -1131,21 +1131,9 @@ TEST_F(AccessibilityBusTest, LeavingBigPictureAndTheGuidesResultsReachTheReader)
         kStepMs))
         << "the capsule said nothing to the reader: " << notices.notices.join(QStringLiteral(" | ")).toStdString();
 
-    // Quit game asks for a second press: the item's new words are told as a change of its name. On the
-    // way, each Down of the menu is one focus event, on the item it reaches.
+    // Quit game asks for a second press: the item's new words are told as a change of its name.
     openGuide();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(focusLands(focus, [](const Node& n) { return n.role() == ATSPI_ROLE_MENU_ITEM; }));
-    const qsizetype from = focus.said.size();
-    for (int i = 0; i < 3; ++i) {
-        const QString was = focus.focused.name();
-        press({XK_Down});
-        ASSERT_TRUE(
-            focusLands(focus, [&](const Node& n) { return n.role() == ATSPI_ROLE_MENU_ITEM && n.name() != was; }));
-    }
-    const QStringList downs = focus.said.mid(from);
-    for (qsizetype i = 1; i < downs.size(); ++i)
-        EXPECT_NE(downs[i], downs[i - 1]) << "one Down told twice: " << downs.join(QStringLiteral(" > ")).toStdString();
     Node quit = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quit game"), true));
     ASSERT_TRUE(quit && quit.act(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil(

@@ -163,7 +163,8 @@ TEST_F(GuideFloatingViewsTest, TheChipRunsItsActionOnceAndWidensWithItsTranslati
     ExitBigPictureChip english([&] { ++runs; });
     english.show();
     EXPECT_EQ(english.height(), 40);
-    EXPECT_EQ(english.toolTip(), QStringLiteral("Press the Menu button (≡) on the controller"));
+    // The key that does the same is named beside the pad's button.
+    EXPECT_EQ(english.toolTip(), QStringLiteral("Press the Menu button (≡) on the controller / Ctrl+Shift+B"));
     QTest::mouseClick(&english, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(renderOnDark(english).save(outputDir() + QStringLiteral("/exit-big-picture-chip-en.png")));
