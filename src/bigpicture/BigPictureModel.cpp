@@ -566,9 +566,10 @@ BigPictureModel::Hints BigPictureModel::hints(const std::optional<Selection>& se
     // An emulator's question waits for its answer: the chord brings it back in front.
     if (guide_ && guide_->placement().launchQuestionPID()) {
         const QString name = guide_->placement().launchQuestionName();
-        out.leading.append({QStringLiteral("⧉ ≡"),
-                            GuidePlacement::questionText(guide_->placement().launchQuestionAbout(),
-                                                         name.isEmpty() ? localized(QStringLiteral("The emulator")) : name)});
+        out.leading.append(
+            {QStringLiteral("⧉ ≡"),
+             GuidePlacement::questionText(guide_->placement().launchQuestionAbout(),
+                                          name.isEmpty() ? localized(QStringLiteral("The emulator")) : name)});
     }
     switch (state_.section) {
     case BPSection::games:
