@@ -440,19 +440,28 @@ private:
         return stringFailure(e, tokenOf(v));
     }
 
-    // UTF-8 text (checked by the parser) as UTF-16 in units_; the number of units.
-    qsizetype widen(std::string_view utf8) {
+    // UTF-8 text (checked by the parser) as UTF-16, in units_: valid until the next call. The buffer
+    // may move when it grows, so the result is taken whole before its characters are used (never
+    // `f(units_.data(), widen(…))`, whose arguments may be evaluated in either order).
+    std::u16string_view widen(std::string_view utf8) {
         const auto bytes = QByteArrayView(utf8.data(), qsizetype(utf8.size()));
         units_.resize(size_t(utf8Decoder_.requiredSpace(bytes.size())));
         const QChar* end = utf8Decoder_.appendToBuffer(reinterpret_cast<QChar*>(units_.data()), bytes);
-        return qsizetype(end - reinterpret_cast<const QChar*>(units_.data()));
+        return std::u16string_view(units_.data(), size_t(end - reinterpret_cast<const QChar*>(units_.data())));
+    }
+    static qsizetype sizeOf(std::u16string_view units) { return qsizetype(units.size()); }
+    // The maker's texts of widened characters, taken as one argument.
+    PackedText textOf(std::u16string_view units) { return texts_.text(units.data(), sizeOf(units)); }
+    PackedText pathTextOf(std::u16string_view units) { return texts_.pathText(units.data(), sizeOf(units)); }
+    PackedText textWithinOf(const PackedText& host, std::u16string_view units) {
+        return texts_.textWithin(host, units.data(), sizeOf(units));
     }
 
     // A game's text, made beside the others read from the file.
     PackedText textOf(std::string_view utf8) {
         if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
         if (isAscii(utf8)) return texts_.text(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
-        return texts_.text(units_.data(), widen(utf8));
+        return textOf(widen(utf8));
     }
 
     // A text of more bytes than kLongestText characters: cut there when it has more characters (its
@@ -464,11 +473,11 @@ private:
             for (qsizetype i = 0; i < kLongestText; ++i) units_[size_t(i)] = char16_t(utf8[size_t(i)]);
             return PackedText::cut(units_.data(), kLongestText, whole);
         }
-        const qsizetype units = widen(utf8);
-        if (units <= kLongestText) return texts_.text(units_.data(), units);
+        const std::u16string_view units = widen(utf8);
+        if (sizeOf(units) <= kLongestText) return textOf(units);
         qsizetype size = kLongestText;
-        if (QChar::isHighSurrogate(units_[size_t(size - 1)])) --size;
-        return PackedText::cut(units_.data(), size, whole);
+        if (QChar::isHighSurrogate(units[size_t(size - 1)])) --size;
+        return PackedText::cut(units.data(), size, whole);
     }
 
     // A path: its folder kept once a block for the games of one folder (PackedTextMaker::pathText()).
@@ -480,7 +489,7 @@ private:
         else if (isAscii(utf8))
             out = texts_.pathText(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
         else
-            out = texts_.pathText(units_.data(), widen(utf8));
+            out = pathTextOf(widen(utf8));
         return true;
     }
 
@@ -777,7 +786,7 @@ private:
             else if (isAscii(*title))
                 g.title = texts_.textWithin(g.path, QLatin1StringView(title->data(), qsizetype(title->size())));
             else
-                g.title = texts_.textWithin(g.path, units_.data(), widen(*title));
+                g.title = textWithinOf(g.path, widen(*title));
         }
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
         for (int i = 0; i < 5; ++i) {

@@ -352,6 +352,35 @@ TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
     EXPECT_EQ(decoded->first().title, QStringLiteral("a\"b\\c\né中🎮 Zoë"));
 }
 
+// Accented texts in every text field, the first of them a path read before any other accented text,
+// each longer than the ones before: the reader widens each into scratch room that grows (and moves) as
+// it goes, and every text reads back exactly, whatever order the compiler evaluates a call's arguments in
+// (a Clang build once read the first from a null buffer, the later ones from freed room).
+TEST(LibraryCodec, AccentedTitlesAndPathsReadExactlyAsTheirScratchRoomGrows) {
+    QList<GameEntry> games;
+    QString grown = QStringLiteral("é");
+    for (int i = 0; i < 12; ++i) {
+        GameEntry g = GameEntry::make(i == 0 ? QStringLiteral("Ico") : grown + QStringLiteral(" Ünïcødé"),
+                                      i == 0 ? QStringLiteral("ps2") : QStringLiteral("pçs") + QString::number(i),
+                                      QStringLiteral("/Jeux/%1/%2 中文 🎮.iso").arg(grown).arg(i));
+        if (i % 2) g.sourceFolder = QStringLiteral("/Sauvegardes/%1").arg(grown);
+        if (i % 3) g.statePath = QStringLiteral("/États/%1.état").arg(grown);
+        games.append(g);
+        grown += grown; // 1, 2, 4 … 2048 characters
+    }
+    const std::optional<QByteArray> bytes = encodeGames(games);
+    ASSERT_TRUE(bytes);
+    QString error;
+    const auto decoded = decodeGames(*bytes, &error);
+    ASSERT_TRUE(decoded) << error.toStdString();
+    ASSERT_EQ(decoded->size(), games.size());
+    for (qsizetype i = 0; i < games.size(); ++i) EXPECT_EQ(decoded->at(i), games[i]) << i;
+    // The smallest such file, as a hand-written library holds it.
+    const auto single = decodeGames(variant(R"("\/games\/Ico.iso")", R"("\/jeux\/é.iso")"));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->first().path, QStringLiteral("/jeux/é.iso"));
+}
+
 TEST(LibraryCodec, ATitleInsideItsPathIsKeptAsAViewOfItsCharacters) {
     // A title is usually its file's name or a part of it: it then costs a view of the path's characters.
     const struct {
