@@ -47,6 +47,35 @@ PackedText pathKey(const PackedText& path) {
     return PackedText(path.toString().normalized(QString::NormalizationForm_C));
 }
 
+// Games that share an id are told apart: each game after the first of its id gets a fresh id, unless it
+// names the same file (the same game written twice, made one with its history by mergeDuplicates()).
+// An id stands for one game everywhere (the organiser's moves, the running games, every screen), so two
+// games under one id would take each other's files and play time. `index`, when given, is left holding
+// the position of the first game of each id. Returns how many games got a new id.
+qsizetype giveRepeatedIdsFreshOnes(QList<GameEntry>& games, QHash<QUuid, qsizetype>* index = nullptr) {
+    QHash<QUuid, qsizetype> local;
+    QHash<QUuid, qsizetype>& first = index ? *index : local;
+    first.clear();
+    first.reserve(games.size());
+    qsizetype renamed = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const auto it = first.constFind(games.at(i).id);
+        if (it == first.constEnd()) {
+            first.insert(games.at(i).id, i);
+            continue;
+        }
+        // The same file: the same game written twice, made one with its history by mergeDuplicates().
+        if (pathKey(games.at(*it).path) == pathKey(games.at(i).path)) continue;
+        QUuid fresh;
+        do fresh = QUuid::createUuid();
+        while (first.contains(fresh));
+        games[i].id = fresh;
+        first.insert(fresh, i);
+        ++renamed;
+    }
+    return renamed;
+}
+
 // Runs `work` off the main thread and hands its result to `then` on the store, counted in `pending`
 // until it is handed back.
 template <typename Work, typename Then>
@@ -117,6 +146,12 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     result.games = {};
     load_ = std::move(result);
     gamesDidChange(true, true);
+    const qsizetype renamed = giveRepeatedIdsFreshOnes(games_, &idIndex_);
+    idIndexValid_ = true;
+    if (renamed > 0)
+        Log::system(QStringLiteral("Quelm: %1 games had the id of an earlier game with another file; each was given an "
+                                   "id of its own")
+                        .arg(renamed));
     if (load_.status == LibraryFile::LoadStatus::unreachable)
         setLastError(format(localized(QStringLiteral("Your library couldn't be read (%@). It was left as it is, and "
                                                      "nothing is saved until Quelm is opened again with it readable.")),
@@ -131,7 +166,7 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     loading_ = false;
     Q_EMIT loadingChanged();
     Q_EMIT gamesChanged();
-    if (added || saveCount_ > 0) save();
+    if (added || renamed > 0 || saveCount_ > 0) save();
     // Reading a big library leaves freed memory behind (the file's text, the reader's scratch, what the
     // screens build their first lists from, which happens as soon as the window takes its next events):
     // give the pages back to the system once, when that is done.
@@ -537,9 +572,13 @@ qsizetype LibraryStore::mergeDuplicates() {
     return merged;
 }
 
-qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
+qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& given) {
+    // Entries of the file that share an id are as many games, each with its own history (see
+    // giveRepeatedIdsFreshOnes): each is matched by its own id.
+    QList<GameEntry> entries = given;
+    giveRepeatedIdsFreshOnes(entries);
     bool changed = false;
-    for (const GameEntry& entry : entries) {
+    for (const GameEntry& entry : std::as_const(entries)) {
         const std::optional<qsizetype> byId = index(entry.id);
         const std::optional<qsizetype> byPath = indexOfPath(entry.path.toString());
         std::optional<qsizetype> found = byId;

@@ -10,6 +10,7 @@
 #include "settings/FolderMoves.h"
 #include "settings/FolderOrganizer.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -142,4 +143,59 @@ TEST_F(LibraryStartTest, TheLegacyRenameWaitsForTheLibraryAndItsGamesFollowWithT
     EXPECT_EQ(defaults.string(QStringLiteral("nxnativePath")), now + QStringLiteral("/nxnative"));
     EXPECT_EQ(app.organizer().report(),
               QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
+}
+
+// A library written by hand (or two copies merged) in which games 10-19 repeat the ids of games 0-9 with
+// files of their own, and game 20 repeats game 5 whole: after the start and an organise, each file is
+// named by exactly one game, which kept its own play time; the game written twice is one with the play
+// time of both.
+TEST_F(LibraryStartTest, GamesThatRepeatAnIdKeepTheirOwnFilesAndHistoryThroughAnOrganise) {
+    const auto idOf = [](int i) {
+        return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+    };
+    const auto titleOf = [](int i) { return QStringLiteral("Game %1").arg(i, 5, 10, QLatin1Char('0')); };
+    const auto fileOf = [&](int i) { return roms() + QLatin1Char('/') + titleOf(i) + QStringLiteral(".iso"); };
+    QStringList entries;
+    const auto entry = [&](int id, int game, int seconds) {
+        entries.append(QStringLiteral(R"({"id":"%1","title":"%2","consoleID":"ps2","path":"%3","addedAt":1,)"
+                                      R"("playSeconds":%4,"sessionCount":1})")
+                           .arg(idOf(id), titleOf(game), fileOf(game))
+                           .arg(seconds));
+    };
+    for (int i = 0; i < 20; ++i) {
+        test::writeFile(fileOf(i), titleOf(i).toUtf8());
+        entry(i % 10, i, 1000 * (i + 1));
+    }
+    entry(5, 5, 50);
+    test::writeFile(libraryFilePath(), (QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8());
+
+    QuelmApp app;
+    start(app);
+    LibraryStore& library = app.library();
+    ASSERT_EQ(library.games().size(), 20);
+    FolderOrganizer& organizer = app.organizer();
+    organizer.makePlan(library);
+    ASSERT_TRUE(test::waitUntil([&] { return organizer.plan().has_value() && !organizer.planning(); }));
+    organizer.applyPlan(library, false);
+    ASSERT_TRUE(test::waitUntil([&] { return !organizer.progress() && !organizer.busy(); }));
+    ASSERT_TRUE(library.flush());
+
+    for (const QList<GameEntry>& games : {library.games(), libraryOnDisk()}) {
+        ASSERT_EQ(games.size(), 20);
+        QSet<QUuid> ids;
+        QSet<QString> paths;
+        for (const GameEntry& game : games) {
+            ids.insert(game.id);
+            paths.insert(game.path.toString());
+            const int number = game.title.toString().mid(5).toInt();
+            // The file the game names is its own, now in the Quelm folder.
+            EXPECT_TRUE(game.path.toString().startsWith(home(QStringLiteral("Quelm/Games/"))))
+                << game.path.toString().toStdString();
+            EXPECT_EQ(test::readFile(game.path.toString()), game.title.toString().toUtf8());
+            EXPECT_EQ(game.playSeconds, 1000.0 * (number + 1) + (number == 5 ? 50 : 0)) << number;
+            if (number < 10) EXPECT_EQ(game.id, QUuid(idOf(number)));
+        }
+        EXPECT_EQ(ids.size(), 20);
+        EXPECT_EQ(paths.size(), 20);
+    }
 }
