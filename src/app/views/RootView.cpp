@@ -37,6 +37,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
+#include "platform/FileReveal.h"
 #include "platform/Memory.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -54,6 +55,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -275,6 +277,7 @@ void RootView::attach(const RootStores& stores) {
         connect(&library->launches(), &LibraryLaunch::missingFileChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::lastErrorChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::saveFailureChanged, this, &RootView::refreshBanners);
+        connect(library, &LibraryStore::loadingChanged, this, &RootView::refreshBanners);
     }
     if (ArtworkStore* artwork = stores_.artwork)
         connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
@@ -575,10 +578,12 @@ void RootView::placeOverlay(QWidget* widget) const {
     } else if (auto* banner = qobject_cast<WindowBanner*>(widget)) {
         const bool bigPicture = main_ && main_->objectName() == QLatin1String("BigPictureView");
         int top = bigPicture ? kBannerTopBigPicture : kBannerTop;
-        // The games let run again come under the library's banner when both show.
-        const QWidget* above = overlay(QStringLiteral("LibrarySaveBanner"));
-        if (above && above != widget && name == QLatin1String("ResumedGamesBanner"))
-            top = above->geometry().bottom() + 1 + kBannerGap;
+        // One under the other, in this order, when several show.
+        for (const char* each : {"LibraryUnreadableBanner", "LibrarySaveBanner", "ResumedGamesBanner"}) {
+            if (name == QLatin1String(each)) break;
+            if (const auto* above = qobject_cast<const WindowBanner*>(overlay(QLatin1String(each))))
+                top += above->placement(r.size(), top).height() + kBannerGap;
+        }
         widget->setGeometry(banner->placement(r.size(), top));
     } else {
         widget->setGeometry(r);
@@ -751,6 +756,37 @@ void RootView::refreshOverlays() {
 void RootView::refreshBanners() {
     if (!identity_) return;
     LibraryStore* library = stores_.library;
+    // The library file found at start could not be read: it was kept under another name, and the library
+    // started empty. Told until closed, with where the file is and how to get the games back.
+    const std::optional<QString> keptAs =
+        library && !library->loading() && library->loadResult().status == LibraryFile::LoadStatus::movedAside
+            ? library->loadResult().movedAsideTo
+            : std::nullopt;
+    QPointer<RootView> self(this);
+    setOverlay(
+        QStringLiteral("LibraryUnreadableBanner"), 15, keyIf(keptAs && !unreadableLibraryClosed_),
+        [self, kept = keptAs.value_or(QString())] {
+            return new WindowBanner(QStringLiteral("exclamationmark.triangle.fill"), Palette::amber(),
+                                    {{localized(QStringLiteral("Show in Finder")), QStringLiteral("showUnreadable"),
+                                      [kept] { FileReveal::shared().reveal(kept); }},
+                                     {localized(QStringLiteral("Close")), QStringLiteral("closeUnreadable"), [self] {
+                                          if (!self) return;
+                                          self->unreadableLibraryClosed_ = true;
+                                          self->refreshBanners();
+                                      }}});
+        },
+        kBannerFade, false);
+    if (auto* banner = qobject_cast<WindowBanner*>(overlay(QStringLiteral("LibraryUnreadableBanner")))) {
+        banner->setTexts(localized(QStringLiteral("Your library couldn't be read")),
+                         format(localized(QStringLiteral(
+                                    "Quelm kept it as “%@” in the same folder and started with an empty library. To "
+                                    "get your games and their play time back, quit Quelm, repair that file or take a "
+                                    "backup of your library, and put it in place of “library.json”. What was wrong: "
+                                    "%@.")),
+                                QFileInfo(*keptAs).fileName(), library->loadResult().problem));
+        placeOverlay(banner);
+    }
+
     const bool saveFailed = library && library->saveFailure();
     QPointer<LibraryStore> guardedLibrary = library;
     setOverlay(
@@ -772,7 +808,6 @@ void RootView::refreshBanners() {
         placeOverlay(banner);
     }
 
-    QPointer<RootView> self(this);
     setOverlay(
         QStringLiteral("ResumedGamesBanner"), 16, keyIf(resumedAtStart_ > 0),
         [self] {

@@ -92,7 +92,8 @@ private:
     void setSheet(const QString& name, bool inside, const std::optional<QString>& key,
                   const std::function<QWidget*()>& make, std::function<void()> onClosed);
     void placeOverlay(QWidget* widget) const;
-    // The banners across the top: the library's failed save, the games let run again at start.
+    // The banners across the top: the library file that could not be read, the library's failed save, the
+    // games let run again at start.
     void refreshBanners();
     void markSheetOpen();
     // Gives the keys to a named control of the screen shown (the topmost sheet's or overlay's while one
@@ -139,6 +140,7 @@ private:
     bool pageOpened_ = false; // a game's or a console's page opened since the keys were last settled
     std::optional<AlertSpec> alertSpec_;
     int resumedAtStart_ = 0;
+    bool unreadableLibraryClosed_ = false; // the banner of a library file that could not be read
     bool appearedOnce_ = false;
     bool pendingAppear_ = false;
     int builds_ = 0;

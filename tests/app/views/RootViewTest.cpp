@@ -32,6 +32,7 @@
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeFileReveal.h"
 #include "support/fakes/ManualScheduler.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -41,6 +42,8 @@
 #include "ui/views/Theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -536,6 +539,61 @@ TEST_F(RootViewTest, AFailedSaveIsToldOverBothFacesUntilAWriteSucceeds) {
     const auto written = decodeGames(test::readFile(env.libraryPath));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), library->games().size());
+}
+
+// A library file that cannot be read is kept under another name and the library starts empty: a banner
+// says so, where the file is (shown in the file manager) and how to get the games back, until closed.
+TEST_F(RootViewTest, AnUnreadableLibraryIsToldWithWhereItWasKept) {
+    const QString path = home(QStringLiteral("Support/library.json"));
+    test::writeFile(path, R"([{"id":"oops")");
+    LibraryStore::Environment env;
+    env.libraryPath = path;
+    env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+    library = std::make_unique<LibraryStore>(env);
+    ASSERT_TRUE(test::settle(*library));
+    ASSERT_EQ(library->loadResult().status, LibraryFile::LoadStatus::movedAside);
+    const QString kept = *library->loadResult().movedAsideTo;
+    EXPECT_EQ(test::readFile(kept), R"([{"id":"oops")");
+    FakeFileReveal reveal;
+    test::ScopedService<FileReveal> revealInPlace{reveal};
+    RootView& view = show({1280, 800});
+    view.showResumedAtStart(1);
+    settle();
+
+    auto* banner = qobject_cast<WindowBanner*>(view.overlay(QStringLiteral("LibraryUnreadableBanner")));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->title(), QStringLiteral("Your library couldn't be read"));
+    EXPECT_EQ(banner->body(),
+              QStringLiteral("Quelm kept it as “%1” in the same folder and started with an empty library. To get your "
+                             "games and their play time back, quit Quelm, repair that file or take a backup of your "
+                             "library, and put it in place of “library.json”. What was wrong: %2.")
+                  .arg(QFileInfo(kept).fileName(), library->loadResult().problem));
+    EXPECT_EQ(QFileInfo(kept).path(), QFileInfo(path).path());
+    EXPECT_EQ(banner->geometry().top(), 70);
+    // The games let run again are told below it.
+    auto* resumed = view.overlay(QStringLiteral("ResumedGamesBanner"));
+    ASSERT_TRUE(resumed);
+    EXPECT_GT(resumed->geometry().top(), banner->geometry().bottom());
+    EXPECT_FALSE(isAccessiblyCovered(view.findChild<TopBar*>())) << "the window stays usable";
+    save(QStringLiteral("root-library-unreadable.png"));
+
+    ASSERT_TRUE(banner->button(QStringLiteral("showUnreadable")));
+    EXPECT_EQ(banner->button(QStringLiteral("showUnreadable"))->text(), QStringLiteral("Show in Files"));
+    banner->button(QStringLiteral("showUnreadable"))->click();
+    EXPECT_EQ(reveal.revealed, QStringList{kept});
+
+    setBigPicture(*appState, true);
+    settle();
+    ASSERT_EQ(view.overlay(QStringLiteral("LibraryUnreadableBanner")), banner);
+    EXPECT_EQ(banner->geometry().top(), 110) << "below Big Picture's top bar";
+    setBigPicture(*appState, false);
+    settle();
+
+    ASSERT_TRUE(banner->button(QStringLiteral("closeUnreadable")));
+    banner->button(QStringLiteral("closeUnreadable"))->click();
+    settle();
+    EXPECT_FALSE(view.overlay(QStringLiteral("LibraryUnreadableBanner")));
+    EXPECT_EQ(view.overlay(QStringLiteral("ResumedGamesBanner"))->geometry().top(), 70);
 }
 
 // Games an earlier run left paused, let run again at this start: told in one banner, in the right number,
