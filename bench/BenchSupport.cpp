@@ -13,19 +13,31 @@
 
 namespace quelm::bench {
 
-QList<GameEntry> sampleLibrary(int count) {
+namespace {
+
+// Game `i` of either sample: a fresh id, its title (every seventh accented), its console (ten in turn)
+// and the date it was added.
+GameEntry sampleGame(int i) {
     static const char* const consoles[] = {"ps2", "gc", "wii", "ps1", "gba", "snes", "n64", "psp", "ps3", "switch"};
+    GameEntry g;
+    g.id = QUuid::createUuid();
+    g.title =
+        (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) + QString::number(i);
+    g.consoleID = QString::fromLatin1(consoles[i % 10]);
+    g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
+    return g;
+}
+
+} // namespace
+
+QList<GameEntry> sampleLibrary(int count) {
     std::mt19937_64 rng(42);
     std::uniform_real_distribution<double> seconds(0, 20000);
     QList<GameEntry> games;
     games.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QString console = QString::fromLatin1(consoles[i % 10]);
-        GameEntry g;
-        g.id = QUuid::createUuid();
-        g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) +
-                  QString::number(i);
-        g.consoleID = console;
+        GameEntry g = sampleGame(i);
+        const QString console = g.consoleID.toString();
         // Four games in five sit in a folder per console; the fifth in a folder of its own, as a game
         // that came unpacked with its other files.
         g.path =
@@ -33,7 +45,6 @@ QList<GameEntry> sampleLibrary(int count) {
                 ? QStringLiteral("/Users/player/Games/%1 (Europe)/%1 (Europe) (En,Fr,De).iso").arg(g.title.toString())
                 : QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso")
                       .arg(console.toUpper(), g.title.toString());
-        g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
         g.lastPlayed = Date::fromSecondsSinceReference(760000000.0 + seconds(rng));
         GameSettings s;
         s.resolutionScale = 1 + i % 4;
@@ -60,6 +71,19 @@ QList<GameEntry> sampleLibrary(int count) {
             g.stateSavedAt = Date::fromSecondsSinceReference(765000000.5);
             g.statePath = QStringLiteral("/Users/player/Library/Application Support/PCSX2/sstates/%1.p2s").arg(i);
         }
+        games.append(g);
+    }
+    return games;
+}
+
+QList<GameEntry> plainSampleLibrary(int count) {
+    QList<GameEntry> games;
+    games.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        GameEntry g = sampleGame(i);
+        g.path = i % 5 == 4 ? QStringLiteral("/home/player/Games/%1/%1.iso").arg(g.title.toString())
+                            : QStringLiteral("/home/player/Quelm/Games/%1/%2.iso")
+                                  .arg(g.consoleID.toString().toUpper(), g.title.toString());
         games.append(g);
     }
     return games;

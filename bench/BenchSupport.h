@@ -18,6 +18,10 @@ namespace quelm::bench {
 // absolute paths with slashes (four games in five in a folder per console, the fifth in a folder of its
 // own), a few accented titles.
 QList<GameEntry> sampleLibrary(int count);
+// A library of `count` games as most are kept: title, console, path and date added only (no settings,
+// no play data), four games in five in a folder per console, the fifth in a folder of its own, a few
+// accented titles.
+QList<GameEntry> plainSampleLibrary(int count);
 // The store hands background results back through the event loop: one application object for all.
 void ensureApp();
 // A temporary home folder for the whole run (with its own settings store), so no benchmark touches the

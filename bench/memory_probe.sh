@@ -4,8 +4,8 @@
 # its texts sit in that thread's arena; big lists are mapped on their own), then the same after the
 # allocator has given every free page back (what fragmentation costs).
 # Usage: bench/memory_probe.sh BUILD_DIR GAMES [SETTLE_SECONDS] [plain]
-# (plain: the games hold what a plainly kept library holds, about 460 bytes a game in the file, instead
-# of the benchmarks' rich sample games of about 840 bytes.)
+# (plain: the games hold what most libraries hold, title, console, path and date added, about 190 bytes
+# a game in the file, instead of the benchmarks' rich sample games of about 840 bytes.)
 # (PROGRAM=path measures another build of the program with this build's probe; SMAPS_OUT=file keeps
 # the program's /proc/PID/smaps at that moment.) Needs gdb.
 set -uo pipefail

@@ -3,8 +3,8 @@
 //
 //   quelm_start_probe make-library COUNT FILE [plain]
 //       writes a library file of COUNT sample games: the benchmarks' rich ones (about 840 bytes a game:
-//       settings, a source folder, ten days of play each), or plain ones (about 460 bytes a game: id,
-//       title, console, path, dates, play time and six days of play each)
+//       settings, a source folder, ten days of play each), or plain ones (about 190 bytes a game: id,
+//       title, console, path and date added; bench::plainSampleLibrary)
 //   quelm_start_probe bare-window                 a bare Qt window (the reference)
 //   quelm_start_probe run [--settle S] [--idle S] -- PROGRAM [ARGS...]
 //       prints "first-frame-ms N"; with --settle, "rss-kb N" S seconds later; with --idle, the
@@ -175,40 +175,13 @@ int bareWindow(int argc, char** argv) {
     return app.exec();
 }
 
-// The rich sample games with only what a plainly kept library holds: no settings, source folder, state
-// or status, a shorter path, six days of play.
-QList<quelm::GameEntry> plainLibrary(int count) {
-    QList<quelm::GameEntry> games = quelm::bench::sampleLibrary(count);
-    for (quelm::GameEntry& g : games) {
-        quelm::GameEntry plain;
-        plain.id = g.id;
-        plain.title = g.title;
-        plain.consoleID = g.consoleID;
-        plain.path =
-            g.path.contains(u"/Quelm/Games/")
-                ? QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title.toString())
-                : QStringLiteral("/Users/player/Games/%1/%1.iso").arg(g.title.toString());
-        plain.addedAt = g.addedAt;
-        plain.lastPlayed = g.lastPlayed;
-        plain.playSeconds = g.playSeconds;
-        quelm::DailyPlay days;
-        qsizetype n = 0;
-        g.daily->forEach([&](const QString& key, double seconds) {
-            if (n++ < 6) days.insert(key, seconds);
-        });
-        plain.daily = days;
-        g = plain;
-    }
-    return games;
-}
-
 int makeLibrary(const char* count, const char* file, bool plain) {
     const QString path = QString::fromLocal8Bit(file);
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return 1;
     const int n = std::atoi(count);
-    out.write(*quelm::encodeGames(plain ? plainLibrary(n) : quelm::bench::sampleLibrary(n)));
+    out.write(*quelm::encodeGames(plain ? quelm::bench::plainSampleLibrary(n) : quelm::bench::sampleLibrary(n)));
     return 0;
 }
 

@@ -222,7 +222,73 @@ public:
           begin_(text.data()),
           end_(text.data() + text.size()) {}
 
-    bool decode(QList<GameEntry>& games) {
+    // Reads the games in pieces of about kPieceBytes, each parsed on its own as the list of its games,
+    // so that the parser's index and texts stay in the processor's caches and its room is made once
+    // whatever the size of the file (read whole, a 100,000-game file cost three times as much a game
+    // as 10,000: the parser's fresh memory, and everything it wrote, went out to main memory and back).
+    // The text is cut where one game ends and the next begins ("},{" outside any string); a cut made
+    // elsewhere by such characters inside a text leaves a piece that does not parse. False for any
+    // problem, with nothing told: the file is then read whole, which says what is wrong and where.
+    bool decodeInPieces(QList<GameEntry>& games) {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+        const char* from = begin_;
+        if (end_ - from >= 3 && std::memcmp(from, "\xEF\xBB\xBF", 3) == 0) from += 3;
+        while (from < end_ && isSpace(*from)) ++from;
+        const char* to = end_;
+        while (to > from && isSpace(to[-1])) --to;
+        if (to - from < 2 || *from != '[' || to[-1] != ']') return false;
+        ++from, --to; // the games, between the brackets
+        const std::string_view all(from, size_t(to - from));
+
+        // Where the pieces end, and how many games there are at most (each "},{" between two games).
+        static constexpr std::string_view kBetween = "},{";
+        std::vector<size_t> cuts;
+        qsizetype most = all.find_first_not_of(" \n\r\t") == std::string_view::npos ? 0 : 1;
+        size_t pieceStart = 0;
+        for (size_t at = all.find(kBetween); at != std::string_view::npos; at = all.find(kBetween, at + 3)) {
+            ++most;
+            if (at + 1 - pieceStart >= kPieceBytes) {
+                cuts.push_back(at + 1);
+                pieceStart = at + 2;
+            }
+        }
+        cuts.push_back(all.size());
+        games.reserve(most);
+
+        size_t start = 0;
+        for (const size_t cut : cuts) {
+            const std::string_view piece = all.substr(start, cut - start);
+            start = cut + 1; // past the comma
+            // The piece as a list of its own, with the parser's spare bytes after it.
+            piece_.resize(piece.size() + 2 + simdjson::SIMDJSON_PADDING);
+            piece_[0] = '[';
+            std::memcpy(piece_.data() + 1, piece.data(), piece.size());
+            piece_[piece.size() + 1] = ']';
+            std::memset(piece_.data() + piece.size() + 2, 0, simdjson::SIMDJSON_PADDING);
+            od::document doc;
+            if (parser_.iterate(piece_.data(), piece.size() + 2, piece_.size()).get(doc)) return false;
+            doc_ = &doc;
+            od::array list;
+            if (doc.get_array().get(list)) return false;
+            for (auto element : list) {
+                od::object object;
+                if (std::move(element).get_object().get(object)) return false;
+                GameEntry& game = games.emplace_back();
+                if (!readGame(object, game, games.size())) return false;
+            }
+            if (const char* rest = nullptr; !doc.current_location().get(rest)) return false;
+            doc_ = nullptr;
+        }
+        // Fewer games than "},{" told: some were characters inside a text.
+        if (games.size() < games.capacity()) games.squeeze();
+        return true;
+    }
+
+    // `count`: the games are counted first, so that the list is made once at its size. The count walks
+    // the parser's index of the text (not the text), a small part of the reading; growing the list
+    // instead moved every record several times (most of the time of a 100,000-game file, where the
+    // records no longer fit in the processor's caches), and fitting it at the end once more.
+    bool decode(QList<GameEntry>& games, bool count = true) {
         // A UTF-8 byte order mark is tolerated.
         const char* start = begin_;
         if (end_ - start >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
@@ -236,8 +302,13 @@ public:
         if (type != od::json_type::array) return fail(QStringLiteral("the library must be a JSON array"));
         od::array list;
         if (const error_code e = doc.get_array().get(list)) return failure(e, start);
-        // The list grows as the games come (the records move by reallocation, without a copy) and is
-        // fitted to them at the end: counting them first would be a whole second walk over the file.
+        if (count) {
+            size_t inFile = 0;
+            // A file the count cannot walk is read without it, so that the reading says where it is
+            // damaged.
+            if (list.count_elements().get(inFile)) return decode(games, false);
+            games.reserve(qsizetype(inFile));
+        }
         for (auto element : list) {
             od::value value;
             if (const error_code e = std::move(element).get(value)) return failure(e, location());
@@ -251,7 +322,7 @@ public:
         }
         // Anything after the array.
         if (const char* rest = nullptr; !doc.current_location().get(rest)) return malformedAt(rest);
-        games.squeeze();
+        if (!count) games.squeeze();
         return true;
     }
 
@@ -431,8 +502,35 @@ private:
         return true;
     }
 
-    // The UTF-8 text of a string (escapes replaced), valid while the parser lives.
-    bool readUtf8(od::value& v, const char* key, std::string_view& out) {
+    // The UTF-8 text of a string (escapes replaced), valid while the parser lives (`room`: until the
+    // room is used again). Most texts hold no escape and are read where they stand in the file, and
+    // the forward slashes every path is written with ("\/") are replaced into `room` when it is
+    // given, both without the parser's copy; any other text as the parser unescapes it. (The parser
+    // has checked that every string of the text is closed, holds no control character and is UTF-8.)
+    bool readUtf8(od::value& v, const char* key, std::string_view& out, std::string* room = nullptr) {
+        if (const std::string_view token = v.raw_json_token(); !token.empty() && token[0] == '"') {
+            const char* const from = token.data() + 1;
+            const char* p = from;
+            while (*p != '"' && *p != '\\') ++p;
+            std::string_view text;
+            if (*p == '"') {
+                text = std::string_view(from, size_t(p - from));
+            } else if (room) {
+                room->clear();
+                const char* run = from;
+                while (*p == '\\' && p[1] == '/') {
+                    room->append(run, size_t(p - run)).push_back('/');
+                    run = p += 2;
+                    while (*p != '"' && *p != '\\') ++p;
+                }
+                if (*p == '"') text = std::string_view(room->append(run, size_t(p - run)));
+            }
+            od::raw_json_string raw;
+            if (text.data() && !v.get_raw_json_string().get(raw)) {
+                out = text;
+                return true;
+            }
+        }
         const error_code e = v.get_string().get(out);
         if (!e) return true;
         // A value of another type is left where it was: the type check says what it is instead.
@@ -483,7 +581,7 @@ private:
     // A path: its folder kept once a block for the games of one folder (PackedTextMaker::pathText()).
     bool readPath(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
-        if (!readUtf8(v, key, utf8)) return false;
+        if (!readUtf8(v, key, utf8, &pathRoom_)) return false;
         if (utf8.size() > size_t(kLongestText))
             out = longTextOf(utf8);
         else if (isAscii(utf8))
@@ -805,8 +903,16 @@ private:
     QStringDecoder utf8Decoder_{QStringDecoder::Utf8,
                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::vector<char16_t> units_;
+    std::vector<char> piece_; // the piece of the file being read, as a list of its own
+    std::string pathRoom_; // a path read with its slashes unescaped
+    static constexpr size_t kPieceBytes = 64 * 1024;
     static constexpr size_t kMaxSharedTexts = 1024;
-    std::unordered_map<std::string_view, PackedText> shared_; // keyed by texts the parser keeps
+    // Keyed by their own copies: the parser's texts last only until it reads the next piece.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, PackedText, TextHash, std::equal_to<>> shared_;
     std::vector<DailyPlay::Day> scratchDays_;
     DailyPlayBlocks days_; // the games' play records, side by side
     PackedTextMaker texts_; // the games' own texts, side by side
@@ -822,6 +928,12 @@ std::optional<QList<GameEntry>> decodeGames(const FileContents& text, QString* e
     QList<GameEntry> games;
     bool read = false;
     {
+        Decoder decoder(text, parser);
+        read = decoder.decodeInPieces(games);
+    }
+    if (!read) {
+        // Damaged, or laid out otherwise: read whole, and told where it goes wrong.
+        games = {};
         Decoder decoder(text, parser);
         read = decoder.decode(games);
         if (!read && error) *error = decoder.error();

@@ -303,8 +303,15 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
     if (block_ && size_t(end_ - next_) >= bytes) {
         // Only a folder in the block being filled can be pointed at.
         std::optional<quint16> at;
+        // Folders of one length mostly differ near their end (the console's folder of a games folder):
+        // their last eight characters are compared first, without a call.
+        quint64 tail;
+        std::memcpy(&tail, folder.data() + folder.size() - 8, 8);
         for (const Folder& f : folders_) {
-            if (f.size == folder.size() && std::memcmp(base_ + f.at, folder.data(), folder.size()) == 0) {
+            if (f.size != folder.size()) continue;
+            quint64 keptTail;
+            std::memcpy(&keptTail, base_ + f.at + f.size - 8, 8);
+            if (keptTail == tail && std::memcmp(base_ + f.at, folder.data(), folder.size()) == 0) {
                 at = f.at;
                 break;
             }
