@@ -51,11 +51,6 @@ constexpr qsizetype kMaxPatchListBytes = 128 * 1024 * 1024;
 constexpr qint64 kMaxArchiveBytes = 1024LL * 1024 * 1024;
 constexpr UnpackLimits kRepositoryLimits{4LL * 1024 * 1024 * 1024, 500000};
 
-Endpoints& endpointStore() {
-    static Endpoints e;
-    return e;
-}
-
 QUrl joined(const QUrl& base, const QString& path) {
     QString text = base.toString();
     while (text.endsWith(QLatin1Char('/'))) text.chop(1);
@@ -365,8 +360,11 @@ bool hasContent(const QString& text) { return !text.trimmed().isEmpty(); }
 
 } // namespace
 
-const Endpoints& endpoints() { return endpointStore(); }
-void setEndpoints(const Endpoints& e) { endpointStore() = e; }
+const Endpoints& endpoints() {
+    if (const Endpoints* replaced = Endpoints::replacement.get()) return *replaced;
+    static const Endpoints published;
+    return published;
+}
 
 // ---- lookup -------------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "emulators/PatchText.h"
 #include "emulators/PatchXml.h"
+#include "platform/ServiceReplacement.h"
 
 #include <QObject>
 #include <QString>
@@ -45,15 +46,17 @@ struct PS4Choice {
     QStringList names;
 };
 
-// Where the community lists are fetched from. Tests point these at a local server.
+// Where the community lists are fetched from. Tests put others in their place, pointed at a local
+// server (test::ScopedService).
 struct Endpoints {
     QUrl gitHubAPI{QStringLiteral("https://api.github.com")};
     QUrl gitHubArchive{QStringLiteral("https://codeload.github.com")};
     QString repositoryOwner = QStringLiteral("illusion0001");
     QUrl rpcs3Site{QStringLiteral("https://rpcs3.net")};
+
+    static inline ServiceReplacement<Endpoints> replacement;
 };
 const Endpoints& endpoints();
-void setEndpoints(const Endpoints& endpoints);
 
 // Freshness of both lists, in seconds (7 days).
 inline constexpr double kFreshSeconds = 604800;

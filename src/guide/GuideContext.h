@@ -85,15 +85,10 @@ public:
     // Going back to the program: until it is in front, the paused game coming forward (the focus falling
     // back to it as the panel goes) is not the user's doing and does not resume it.
     virtual bool returning() const = 0;
-    // Brings the program itself to the front as a regular application (up to ten attempts).
+    // Brings the program itself to the front (up to ten attempts).
     virtual void returnToApp() = 0;
     // Shows the game's page in the program's window.
     virtual void openGamePage(const GameEntry& game) = 0;
-    // After `delay` seconds (callable from any thread): back to the regular activation policy unless
-    // the panel is visible again.
-    virtual void restoreRegularPolicy(double delay) = 0;
-    // The delay the parts give it as the panel goes.
-    static constexpr double kPolicyRestoreDelay = 0.8;
 
 protected:
     ~GuideContext() = default;

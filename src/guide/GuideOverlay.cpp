@@ -21,7 +21,6 @@
 #include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Accessibility.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/Background.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -31,7 +30,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
 #include <limits>
 #include <utility>
 
@@ -247,23 +245,6 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
 
 void GuideOverlay::raiseMainWindow(qint64 pid) {
     if (const auto p = EmulatorMenus::toolkitPid(pid)) quelm::raiseMainWindow(*p);
-}
-
-// ---- the activation policy ----
-
-void GuideOverlay::restoreRegularPolicy(double delay) {
-    QPointer<GuideOverlay> self(this);
-    auto schedule = [self, delay] {
-        Scheduler::shared().after(delay, [self] {
-            if (self && self->panelVisible()) return;
-            ActivationPolicyService& policy = ActivationPolicyService::shared();
-            if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
-        });
-    };
-    if (QThread::currentThread() == thread())
-        schedule();
-    else
-        postTo(this, schedule);
 }
 
 } // namespace quelm

@@ -167,7 +167,6 @@ public:
     void openEmulatorSettings(qint64 pid);
     void returnToApp() override;
     void openGamePage(const GameEntry& game) override;
-    void restoreRegularPolicy(double delay) override;
 
     // ---- As the library's launch guide ----
 

@@ -20,9 +20,9 @@
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -112,7 +112,6 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
     const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
     const QRectF screen = GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600));
     const bool fullScreen = appWindowFullScreen();
-    if (!fullScreen) ActivationPolicyService::shared().setPolicy(ActivationPolicy::accessory);
     // The panel takes the keyboard in either case: over Big Picture (the program's own window in full
     // screen) the keys would otherwise go on to the paused game.
     if (panel_) panel_->open(screen, true);
@@ -288,7 +287,6 @@ void GuideOverlay::activate(GuideItem item) {
 
 void GuideOverlay::returnToApp() {
     capsule_->showCursor();
-    ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kForwardDelay, [self] {
         if (self) self->bringAppForward(1);

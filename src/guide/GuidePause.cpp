@@ -182,7 +182,6 @@ void GuidePause::refocusGame(const RunningApp& app, std::function<void()> then) 
 void GuidePause::finishResume(std::function<void()> then) {
     guide_.hideMenu();
     guide_.setLeaving(false);
-    guide_.restoreRegularPolicy(GuideContext::kPolicyRestoreDelay);
     guide_.capsule().hideCursorOverGame();
     if (then) then();
 }

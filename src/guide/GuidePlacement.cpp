@@ -16,7 +16,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/Background.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"

@@ -19,8 +19,8 @@
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/Accessibility.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/Background.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/ProcessPause.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -214,7 +214,6 @@ void GuideQuit::handQuitToUser(const RunningApp& app, int token) {
     if (GuidePanel* panel = guide_.panel()) panel->orderOut();
     if (ControllerInput* controller = guide_.controller())
         controller->overlayHandler = nullptr; // the pad drives the emulator again
-    guide_.restoreRegularPolicy(GuideContext::kPolicyRestoreDelay);
     showQuestionCapsule(app);
 }
 
@@ -342,7 +341,6 @@ void GuideQuit::restartGame() {
 }
 
 void GuideQuit::relaunchAfterQuit(const GameEntry& game, bool saved) {
-    ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
     LibraryStore* library = guide_.library();
     if (!library) return;
     library->launches().launch(library->game(game.id).value_or(game), saved, false);

@@ -1,6 +1,6 @@
 #include "guide/WindowControl.h"
 
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/AppActivation.h"
 #include "platform/Background.h"
 #include "platform/Screens.h"

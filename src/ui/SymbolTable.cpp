@@ -167,19 +167,10 @@ const QList<SymbolGlyph> kTable = {
     {"4.circle.fill", 0xe3fd}, // looks_4
 };
 
-std::optional<QString>& pathOverride() {
-    static std::optional<QString> path;
-    return path;
-}
-
-struct FontState {
-    bool tried = false;
-    QString family;
-};
-
-FontState& fontState() {
-    static FontState state;
-    return state;
+// What loading the icon font from a path gave: its family, or nothing (logged once).
+QHash<QString, QString>& loadedFonts() {
+    static QHash<QString, QString> families;
+    return families;
 }
 } // namespace
 
@@ -203,21 +194,16 @@ std::optional<char32_t> symbolCodepoint(const QString& name) {
 }
 
 QString iconFontPath() {
-    if (pathOverride()) return *pathOverride();
-    return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-}
-
-void setIconFontPathForTesting(std::optional<QString> path) {
-    pathOverride() = std::move(path);
-    fontState() = FontState{};
+    if (const IconFontFile* file = IconFontFile::replacement.get()) return file->path;
+    return IconFontFile().path;
 }
 
 QString iconFontFamily() {
-    FontState& state = fontState();
-    if (state.tried) return state.family;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
-    state.tried = true;
     const QString path = iconFontPath();
+    QHash<QString, QString>& loaded = loadedFonts();
+    if (const auto found = loaded.constFind(path); found != loaded.constEnd()) return *found;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    loaded.insert(path, QString());
     if (!QFile::exists(path)) {
         Log::system(QStringLiteral("Quelm: the icon font is not installed at %1 (Debian package "
                                    "fonts-material-design-icons-iconfont); symbols are drawn as plain marks")
@@ -231,8 +217,8 @@ QString iconFontFamily() {
                         .arg(path));
         return {};
     }
-    state.family = families.first();
-    return state.family;
+    loaded.insert(path, families.first());
+    return families.first();
 }
 
 } // namespace quelm

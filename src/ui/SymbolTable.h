@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -23,12 +25,14 @@ std::optional<char32_t> symbolCodepoint(const QString& name);
 // whose mark is cut out of a disc of the symbol's colour. Nothing for every other name.
 std::optional<char32_t> cutOutSymbolCodepoint(const QString& name);
 
-// Where the icon font is installed.
+// Where the icon font is installed. Tests put another file in its place (test::ScopedService).
+struct IconFontFile {
+    QString path = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+    static inline ServiceReplacement<IconFontFile> replacement;
+};
 QString iconFontPath();
-// The icon font's family after loading it once (needs a GUI application); empty when the file is absent
-// or cannot be loaded, which is logged once: symbols are then drawn as plain marks.
+// The icon font's family after loading it once from its path (needs a GUI application); empty when the
+// file is absent or cannot be loaded, which is logged once: symbols are then drawn as plain marks.
 QString iconFontFamily();
-// Tests: loads from another path the next time (nothing restores the installed path).
-void setIconFontPathForTesting(std::optional<QString> path);
 
 } // namespace quelm

@@ -8,6 +8,7 @@
 #include "settings/UpdateSettingsModel.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -456,8 +457,8 @@ TEST(QuelmUpdaterTest, StartTakesTheFrameworksLastCheckAndRunsOnce) {
 
 TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
     test::TempHome home;
-    QStringList logged;
-    Log::setSink([&](const QString& line) { logged << line; });
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
     FakeFramework* framework = nullptr;
     QuelmUpdater updater([&](UpdateUserDriver&, UpdateFeedDelegate&) {
         auto f = std::make_unique<FakeFramework>();
@@ -466,7 +467,6 @@ TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
         return f;
     });
     updater.start();
-    Log::setSink(nullptr);
     EXPECT_EQ(logged, QStringList{QStringLiteral("Quelm updates: the update framework didn't start: boom")});
     EXPECT_EQ(updater.updater(), nullptr);
     updater.checkNow();
@@ -549,14 +549,13 @@ TEST(UpdaterControlsTest, TheSettingsSeeThePhaseAndSetTheFrameworksFlag) {
 
 TEST(UpdaterControlsTest, WithoutAFrameworkNothingIsAvailable) {
     test::TempHome home;
-    Log::setSink([](const QString&) {});
+    CapturedLog silenced;
     QuelmUpdater updater{[](UpdateUserDriver&, UpdateFeedDelegate&) {
         auto f = std::make_unique<FakeFramework>();
         f->startError = QStringLiteral("no feed");
         return f;
     }};
     updater.start();
-    Log::setSink(nullptr);
     UpdaterControls controls(&updater);
     EXPECT_FALSE(controls.status().hasUpdater);
     EXPECT_FALSE(controls.status().automaticChecks);

@@ -4,6 +4,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "platform/Log.h"
 #include "support/ScopedService.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,19 +16,9 @@ namespace {
 
 using namespace test;
 
-// Captures the system log for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QString& line) { lines << line; });
-    }
-    ~LogCapture() { Log::setSink(nullptr); }
-    QStringList lines;
-};
-
 class ConfigFileEdits : public test::HomeTest {
 protected:
-    LogCapture log;
+    CapturedLog log;
 };
 
 // ---- Reading and writing ----

@@ -19,25 +19,24 @@
 
 namespace quelm::test {
 
-// Points every patch service at `base` (owner "community").
-inline void useEndpoints(const QUrl& base) {
+// Every patch service pointed at `base` (owner "community").
+inline FPSPatch::Endpoints localEndpoints(const QUrl& base) {
     FPSPatch::Endpoints e;
     e.gitHubAPI = base;
     e.gitHubArchive = base;
     e.rpcs3Site = base;
     e.repositoryOwner = QStringLiteral("community");
-    FPSPatch::setEndpoints(e);
+    return e;
 }
 
 // A temporary home, English texts and every patch service pointed at a local server.
 class PatchServiceTest : public HomeTest {
 protected:
-    void SetUp() override { useEndpoints(QUrl(server.base())); }
-    void TearDown() override { FPSPatch::setEndpoints({}); }
-
     FakeSystemLocale systemLocale; // prefers US English
     ScopedService<SystemLocale> systemLocaleInPlace{systemLocale};
     LocalServer server;
+    FPSPatch::Endpoints endpoints = localEndpoints(QUrl(server.base()));
+    ScopedService<FPSPatch::Endpoints> endpointsInPlace{endpoints};
     ClosedPort closed;
     QObject requester; // the context lookups and refreshes answer
 };

@@ -116,7 +116,7 @@ TEST_F(PS3Patches, ListFreshStaleAndMissingWithoutNetwork) {
     EXPECT_EQ(refresh(), true);
     EXPECT_TRUE(server.requests().isEmpty());
 
-    useEndpoints(QUrl(closed.base()));
+    endpoints = localEndpoints(QUrl(closed.base()));
     ageFile(list, 8);
     EXPECT_EQ(refresh(), true);
     EXPECT_EQ(readFile(list), kPatchList);

@@ -147,7 +147,7 @@ TEST_F(PS4Patches, FreshAndStaleIndexWithoutNetwork) {
     EXPECT_TRUE(server.requests().isEmpty());
 
     // Eight days old and no network: the older index is used.
-    useEndpoints(QUrl(closed.base()));
+    endpoints = localEndpoints(QUrl(closed.base()));
     ageFile(FPSPatch::ps4IndexPath(), 8);
     EXPECT_EQ(refresh(), true);
     EXPECT_EQ(readFile(FPSPatch::ps4IndexPath()), index);

@@ -5,7 +5,6 @@
 
 #include "guide/GuideFixture.h"
 #include "library/PlaySessions.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
 #include "platform/Controllers.h"
@@ -125,14 +124,12 @@ protected:
     FakeAppWindows appWindows;
     FakeControllerService controllers;
     FakeAppActivation activation;
-    ActivationPolicyService policy;
     FakeHotKeyService hotKey;
     ScopedService<RunningApplications> appsInPlace{apps};
     ScopedService<ProcessPause> pauseInPlace{pause};
     ScopedService<AppWindows> appWindowsInPlace{appWindows};
     ScopedService<ControllerService> controllersInPlace{controllers};
     ScopedService<AppActivation> activationInPlace{activation};
-    ScopedService<ActivationPolicyService> policyInPlace{policy};
     ScopedService<HotKeyService> hotKeyInPlace{hotKey};
     GuideOverlay guide;
     FakeGuidePanel* panel = nullptr;

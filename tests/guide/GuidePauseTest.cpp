@@ -37,7 +37,6 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
     EXPECT_TRUE(panel->opens[0].second); // made key: the program's window is not full screen
     ASSERT_TRUE(guide.session());
     EXPECT_EQ(guide.session()->game.id, ico.game.id);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("gettingStarted.menu")));
     EXPECT_TRUE(bool(controller->overlayHandler));
     EXPECT_TRUE(
@@ -70,13 +69,12 @@ TEST_F(GuidePauseTest, TheCapsuleLeavesTheScreenBeforeTheGameIsPaused) {
     EXPECT_EQ(panel->opens.size(), 1);
 }
 
-TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelTakesTheKeyboard) {
+TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePanelTakesTheKeyboard) {
     appWindows.window.fullScreen = true;
     playPCSX2();
     chord();
     ASSERT_TRUE(panelShown());
     EXPECT_TRUE(panel->opens[0].second);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     EXPECT_TRUE(logText().contains(QStringLiteral("Quelm full screen: true, policy kept: true")));
 }
 
@@ -181,22 +179,8 @@ TEST_F(GuidePauseTest, TheChordDuringAResumeIsIgnored) {
     EXPECT_EQ(pause.sent(),
               (QStringList{QStringLiteral("stop %1").arg(ico.pid()), QStringLiteral("cont %1").arg(ico.pid())}));
     EXPECT_EQ(panel->opens.size(), 1);
-    // The regular policy comes back 0.8 s later, and the pointer is hidden over the game.
-    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
-    clock.scheduler.advance(0.8);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    // The pointer is hidden over the game.
     EXPECT_TRUE(guide.capsule().cursorHiddenOverGame());
-}
-
-TEST_F(GuidePauseTest, ThePolicyStaysWhenTheGuideOpensAgainWithinTheDelay) {
-    playPCSX2();
-    chord();
-    chord();
-    clock.scheduler.advance(0.05 + 0.15);
-    ASSERT_FALSE(panelShown());
-    chord(); // open again before the regular policy came back
-    clock.scheduler.advance(1.0);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
 }
 
 TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward) {
@@ -206,7 +190,6 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
     EXPECT_FALSE(panelShown());
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
     EXPECT_EQ(appState->detailGame(), ico.game.id);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     // The focus falling back to the game as the panel goes is not the user bringing it forward.
     windows.activateFromOutside(std::int32_t(ico.pid()));
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
@@ -326,7 +309,6 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
     EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);
     EXPECT_EQ(appState->detailGame(), ico.game.id);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     EXPECT_TRUE(guide.launched().isEmpty());
     clock.scheduler.advance(0.15);
     EXPECT_EQ(appWindows.activations, 1);

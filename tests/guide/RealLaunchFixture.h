@@ -8,7 +8,6 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
@@ -83,8 +82,6 @@ protected:
     ScopedService<AppWindows> appWindowsInPlace{appWindows};
     FakeAppActivation activation;
     ScopedService<AppActivation> activationInPlace{activation};
-    ActivationPolicyService policy;
-    ScopedService<ActivationPolicyService> policyInPlace{policy};
     FakeHotKeyService hotKey;
     ScopedService<HotKeyService> hotKeyInPlace{hotKey};
     FakeControllerService pads;

@@ -2,12 +2,11 @@
 #include "GuideFixture.h"
 
 #include "guide/WindowControl.h"
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/AppActivation.h"
 #include "platform/Scheduler.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeAppActivation.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/ScopedWaitRecorder.h"
 
 #include <QtConcurrent>
@@ -174,20 +173,6 @@ TEST_F(WindowControlTest, CheckedHandOverSaysWhetherTheAppIsActive) {
     EXPECT_TRUE(handOverActivationChecked(kWindowGame));
     EXPECT_FALSE(handOverActivationChecked(kWindowGame + 9)); // no window to activate
     EXPECT_FALSE(handOverActivationChecked(0));
-}
-
-TEST_F(WindowControlTest, RegularPolicyComesBackAfterTheDelay) {
-    ScopedManualScheduler time;
-    ActivationPolicyService policy;
-    test::ScopedService<ActivationPolicyService> policyInPlace(policy);
-    GuideOverlay guide;
-
-    policy.setPolicy(ActivationPolicy::accessory);
-    guide.restoreRegularPolicy(0.8);
-    time.scheduler.advance(0.7);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
-    time.scheduler.advance(0.1);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
 }
 
 } // namespace

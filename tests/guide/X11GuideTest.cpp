@@ -7,7 +7,7 @@
 #include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
 #include "guide/WindowControl.h"
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ScopedWaitRecorder.h"

@@ -18,7 +18,6 @@
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Controllers.h"
 #include "platform/HotKey.h"
@@ -136,7 +135,6 @@ protected:
     FakeAppWindows appWindows;
     FakeControllerService controllers;
     FakeAppActivation activation;
-    ActivationPolicyService policy;
     FakeHotKeyService hotKey;
     FakeCommandRunner shells;
     test::ScopedService<ScreenService> screensInPlace{screens};
@@ -145,7 +143,6 @@ protected:
     test::ScopedService<AppWindows> appWindowsInPlace{appWindows};
     test::ScopedService<ControllerService> controllersInPlace{controllers};
     test::ScopedService<AppActivation> activationInPlace{activation};
-    test::ScopedService<ActivationPolicyService> policyInPlace{policy};
     test::ScopedService<HotKeyService> hotKeyInPlace{hotKey};
     test::ScopedService<CommandRunner> shellsInPlace{shells};
     AppState appState;

@@ -24,7 +24,6 @@
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
 #include "platform/Controllers.h"
@@ -224,14 +223,12 @@ protected:
     FakeAppWindows appWindows;
     FakeControllerService controllers;
     FakeAppActivation activation;
-    ActivationPolicyService policy;
     FakeHotKeyService hotKey;
     test::ScopedService<ScreenService> screensInPlace{screens};
     test::ScopedService<RunningApplications> appsInPlace{apps};
     test::ScopedService<AppWindows> appWindowsInPlace{appWindows};
     test::ScopedService<ControllerService> controllersInPlace{controllers};
     test::ScopedService<AppActivation> activationInPlace{activation};
-    test::ScopedService<ActivationPolicyService> policyInPlace{policy};
     test::ScopedService<HotKeyService> hotKeyInPlace{hotKey};
     AppState appState;
     ArtworkStore artwork;

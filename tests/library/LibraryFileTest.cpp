@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +22,6 @@ namespace {
 // Captures the system log for the lifetime of the fixture.
 class LibraryFileTest : public quelm::test::HomeTest {
 protected:
-    LibraryFileTest() {
-        Log::setSink([this](const QString& line) { logged.append(line); });
-    }
-    ~LibraryFileTest() override { Log::setSink(nullptr); }
 
     GameEntry game(const QString& title, const QString& path) {
         return GameEntry::make(title, QStringLiteral("ps2"), path);
@@ -35,7 +32,8 @@ protected:
     }
 
     ScopedManualScheduler clock;
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,11 +28,9 @@ namespace {
 class LibraryStoreTest : public quelm::test::HomeTest {
 protected:
     LibraryStoreTest() {
-        Log::setSink([this](const QString& line) { logged.append(line); });
         QDir().mkpath(appsA());
         QDir().mkpath(appsB());
     }
-    ~LibraryStoreTest() override { Log::setSink(nullptr); }
 
     QString appsA() const { return home(QStringLiteral("SystemApplications")); }
     QString appsB() const { return home(QStringLiteral("Applications")); }
@@ -63,7 +62,8 @@ protected:
     }
 
     ScopedManualScheduler clock;
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 QVariantMap ident(const QString& id) { return {{QStringLiteral("CFBundleIdentifier"), id}}; }

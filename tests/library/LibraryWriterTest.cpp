@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,8 @@ namespace {
 class LibraryWriterTest : public quelm::test::HomeTest {
 protected:
     LibraryWriterTest() {
-        Log::setSink([this](const QString& line) { logged.append(line); });
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
-    ~LibraryWriterTest() override { Log::setSink(nullptr); }
 
     std::unique_ptr<LibraryStore> makeStore(const QString& libraryPath) {
         LibraryStore::Environment env;
@@ -51,7 +50,8 @@ protected:
     }
 
     ScopedManualScheduler clock;
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 } // namespace

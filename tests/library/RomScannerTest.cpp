@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "support/TestSupport.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,6 @@ namespace {
 
 class RomScannerTest : public quelm::test::HomeTest {
 protected:
-    RomScannerTest() {
-        Log::setSink([this](const QString& line) { logged.append(line); });
-    }
-    ~RomScannerTest() override { Log::setSink(nullptr); }
 
     QString root() const { return home(QStringLiteral("Games")); }
     QString put(const QString& rel) { return writeFile(root() + QLatin1Char('/') + rel, "x"); }
@@ -33,7 +30,8 @@ protected:
         return out;
     }
 
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 } // namespace

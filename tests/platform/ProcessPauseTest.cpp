@@ -8,6 +8,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/Termination.h"
 #include "support/TestSupport.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,8 +168,8 @@ TEST_F(ProcessPauseTest, AReusedIdIsNeverSignalled) {
 // the next start resumes every stopped process the program started, leaves other stopped processes
 // alone, and sets the record aside so that pauses are recorded again.
 TEST_F(ProcessPauseTest, AnUnreadableRecordRefusesPausesAndIsSetAsideAfterResumingOurGames) {
-    QStringList logged;
-    Log::setSink([&](const QString& line) { logged << line; });
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
     writeFile(PausedProcesses::recordPath(), "{not json");
     Sleeper game(true), helper(true), stranger;
     EXPECT_FALSE(signals_.pause(game.pid()));
@@ -187,7 +188,6 @@ TEST_F(ProcessPauseTest, AnUnreadableRecordRefusesPausesAndIsSetAsideAfterResumi
     EXPECT_FALSE(ours.contains(stranger.pid()));
     logged.clear();
     EXPECT_EQ(PausedProcesses::resumeRecordedPauses(), ours.size());
-    Log::setSink(nullptr);
     EXPECT_TRUE(game.running());
     EXPECT_TRUE(helper.running());
     EXPECT_EQ(stranger.state(), 'T');

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 #include "support/TestSupport.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,14 +77,13 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNeverOverwritten) {
     const QString path = UserDefaults::domainPath(QStringLiteral("com.example.broken"));
     const QByteArray garbage("<?xml version=\"1.0\"?><plist><dict><key>x</key>");
     test::writeFile(path, garbage);
-    QStringList logged;
-    Log::setSink([&](const QString& line) { logged << line; });
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
     {
         UserDefaults d(QStringLiteral("com.example.broken"));
         EXPECT_FALSE(d.contains(QStringLiteral("x")));
         d.set(QStringLiteral("fresh"), true);
     }
-    Log::setSink(nullptr);
     const QStringList aside = QDir(QFileInfo(path).absolutePath())
                                   .entryList({QStringLiteral("com.example.broken.plist.unreadable-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);

@@ -13,6 +13,7 @@
 #include "support/HomeLibrary.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,6 @@ namespace quelm::test {
 class OrganizerTest : public HomeTest {
 protected:
     OrganizerTest() {
-        Log::setSink([this](const QString& line) { logged.append(line); });
         auto& h = organizer.services();
         h.volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
             return Files::isInside(path, disk()) || Files::standardized(path) == disk() ? QStringLiteral("disk")
@@ -59,7 +59,6 @@ protected:
              {QStringLiteral("org.dolphin-emu.dolphin")}},
         };
     }
-    ~OrganizerTest() override { Log::setSink(nullptr); }
 
     QString disk() const { return home(QStringLiteral("Disk")); }
     QString root() const { return home(QStringLiteral("Quelm")); }
@@ -107,7 +106,8 @@ protected:
     QStringList running;
     QList<FolderServices::EmulatorRow> emulatorRows;
     int cacheClears = 0;
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 inline QString pathOf(const LibraryStore& store, const QUuid& id) {

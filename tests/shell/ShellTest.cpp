@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "support/fakes/FakeUserAccount.h"
+#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,13 +289,10 @@ namespace {
 
 class TerminalTest : public HomeTest {
 protected:
-    void SetUp() override {
-        Log::setSink([this](const QString& line) { logged << line; });
-    }
-    void TearDown() override { Log::setSink(nullptr); }
     FakeTerminalLauncher launcher;
     test::ScopedService<TerminalLauncher> launcherInPlace{launcher};
-    QStringList logged;
+    CapturedLog capturedLog;
+    QStringList& logged = capturedLog.lines;
 };
 
 unsigned modeOf(const QString& path) {

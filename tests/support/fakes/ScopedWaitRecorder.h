@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 #include "support/ScopedService.h"
 
 #include <QList>

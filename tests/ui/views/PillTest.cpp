@@ -7,6 +7,8 @@
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
+#include "support/fakes/CapturedLog.h"
+#include "support/ScopedService.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -124,18 +126,18 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
         EXPECT_GE(g.codepoint, char32_t(0xe000)) << g.name; // private-use glyphs of the icon font
     }
 
-    QStringList logged;
-    Log::setSink([&](const QString& line) { logged << line; });
-    setIconFontPathForTesting(QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
-    EXPECT_TRUE(iconFontFamily().isEmpty());
-    EXPECT_TRUE(iconFontFamily().isEmpty()); // logged once
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.first().contains(QStringLiteral("fonts-material-design-icons-iconfont")));
-    const QPixmap mark = symbolPixmap(QStringLiteral("gearshape.fill"), 20, Qt::white);
-    EXPECT_FALSE(mark.isNull());
-    Log::setSink(nullptr);
-    setIconFontPathForTesting(std::nullopt);
-    EXPECT_FALSE(iconFontFamily().isEmpty());
+    {
+        CapturedLog log;
+        IconFontFile missing{QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf")};
+        test::ScopedService<IconFontFile> missingInPlace{missing};
+        EXPECT_TRUE(iconFontFamily().isEmpty());
+        EXPECT_TRUE(iconFontFamily().isEmpty()); // logged once
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines.first().contains(QStringLiteral("fonts-material-design-icons-iconfont")));
+        const QPixmap mark = symbolPixmap(QStringLiteral("gearshape.fill"), 20, Qt::white);
+        EXPECT_FALSE(mark.isNull());
+    }
+    EXPECT_FALSE(iconFontFamily().isEmpty()); // the installed font again once the scope ends
 }
 
 TEST(SymbolTable, TheMenuButtonInACircleIsADiscWithItsLinesCutOut) {

@@ -1,19 +1,9 @@
-#include "platform/ActivationPolicy.h"
+#include "platform/BlockingWaiter.h"
 
 #include <chrono>
 #include <thread>
 
 namespace quelm {
-
-ActivationPolicyService::~ActivationPolicyService() = default;
-ActivationPolicy ActivationPolicyService::policy() const { return policy_; }
-void ActivationPolicyService::setPolicy(ActivationPolicy policy) { policy_ = policy; }
-
-ActivationPolicyService& ActivationPolicyService::shared() {
-    if (ActivationPolicyService* s = replacement.get()) return *s;
-    static ActivationPolicyService* real = new ActivationPolicyService();
-    return *real;
-}
 
 BlockingWaiter::~BlockingWaiter() = default;
 
