@@ -16,8 +16,8 @@
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
-#include "platform/BlockingWaiter.h"
 #include "platform/Background.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 
@@ -365,8 +365,9 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
 }
 
 QString GuidePlacement::questionText(QuestionAbout about, const QString& name) {
-    return format(localized(about == QuestionAbout::quitting ? QStringLiteral("Answer %@'s question to finish quitting")
-                                                             : QStringLiteral("Answer %@'s question to start the game")),
+    return format(localized(about == QuestionAbout::quitting
+                                ? QStringLiteral("Answer %@'s question to finish quitting")
+                                : QStringLiteral("Answer %@'s question to start the game")),
                   name);
 }
 
@@ -376,7 +377,8 @@ void GuidePlacement::showQuestionCapsule(qint64 pid) {
     capsule.icon = QStringLiteral("questionmark.circle.fill");
     capsule.busy = true;
     // B calls off a launch only: a game being closed has no launch to cancel.
-    if (launchQuestionAbout_ == QuestionAbout::starting) capsule.detail = localized(QStringLiteral("B: cancel the launch"));
+    if (launchQuestionAbout_ == QuestionAbout::starting)
+        capsule.detail = localized(QStringLiteral("B: cancel the launch"));
     guide_.capsule().showHUD(capsule, pid);
 }
 

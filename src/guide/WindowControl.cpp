@@ -1,8 +1,8 @@
 #include "guide/WindowControl.h"
 
-#include "platform/BlockingWaiter.h"
 #include "platform/AppActivation.h"
 #include "platform/Background.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/Screens.h"
 #include "platform/WindowSystem.h"
 

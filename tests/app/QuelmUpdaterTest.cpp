@@ -7,8 +7,8 @@
 #include "platform/UserDefaults.h"
 #include "settings/UpdateSettingsModel.h"
 #include "support/TestSupport.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/CapturedLog.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

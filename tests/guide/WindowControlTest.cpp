@@ -2,8 +2,8 @@
 #include "GuideFixture.h"
 
 #include "guide/WindowControl.h"
-#include "platform/BlockingWaiter.h"
 #include "platform/AppActivation.h"
+#include "platform/BlockingWaiter.h"
 #include "platform/Scheduler.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeAppActivation.h"

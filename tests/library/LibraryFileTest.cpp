@@ -6,8 +6,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/CapturedLog.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,6 @@ namespace {
 // Captures the system log for the lifetime of the fixture.
 class LibraryFileTest : public quelm::test::HomeTest {
 protected:
-
     GameEntry game(const QString& title, const QString& path) {
         return GameEntry::make(title, QStringLiteral("ps2"), path);
     }

@@ -8,8 +8,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/CapturedLog.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "platform/Background.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/CapturedLog.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +28,7 @@ namespace {
 
 class LibraryWriterTest : public quelm::test::HomeTest {
 protected:
-    LibraryWriterTest() {
-        QDir().mkpath(home(QStringLiteral("NoApps")));
-    }
+    LibraryWriterTest() { QDir().mkpath(home(QStringLiteral("NoApps"))); }
 
     std::unique_ptr<LibraryStore> makeStore(const QString& libraryPath) {
         LibraryStore::Environment env;

@@ -19,7 +19,6 @@ namespace {
 
 class RomScannerTest : public quelm::test::HomeTest {
 protected:
-
     QString root() const { return home(QStringLiteral("Games")); }
     QString put(const QString& rel) { return writeFile(root() + QLatin1Char('/') + rel, "x"); }
 

@@ -12,8 +12,8 @@
 #include "settings/FolderServices.h"
 #include "support/HomeLibrary.h"
 #include "support/TestSupport.h"
-#include "support/fakes/ManualScheduler.h"
 #include "support/fakes/CapturedLog.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>

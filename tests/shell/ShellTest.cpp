@@ -7,9 +7,9 @@
 #include "shell/DependencyChecker.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/CapturedLog.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "support/fakes/FakeUserAccount.h"
-#include "support/fakes/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "ui/views/Theme.h"
 
 #include "platform/Log.h"
+#include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/CapturedLog.h"
-#include "support/ScopedService.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
