@@ -8,6 +8,7 @@
 #include "library/EmulatorHooks.h"
 #include "library/GameFiles.h"
 #include "library/LaunchGuide.h"
+#include "library/Published.h"
 #include "platform/Background.h"
 #include "platform/CloudFiles.h"
 #include "platform/Files.h"
@@ -53,20 +54,21 @@ bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators) {
 LibraryLaunch::LibraryLaunch(LibraryStore& store)
     : store_(store) {}
 
-#define QUELM_SETTER(Name, field, Type, signal)                                                                        \
-    void LibraryLaunch::Name(Type value) {                                                                             \
-        if (field == value) return;                                                                                    \
-        field = std::move(value);                                                                                      \
-        Q_EMIT signal();                                                                                               \
-    }
-
-QUELM_SETTER(setPendingLaunch, pendingLaunch_, std::optional<GameEntry>, pendingLaunchChanged)
-QUELM_SETTER(setControllerNotice, controllerNotice_, std::optional<ControllerNotice>, controllerNoticeChanged)
-QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueChanged)
-QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
-QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
-
-#undef QUELM_SETTER
+void LibraryLaunch::setPendingLaunch(std::optional<GameEntry> value) {
+    setPublished(*this, pendingLaunch_, std::move(value), &LibraryLaunch::pendingLaunchChanged);
+}
+void LibraryLaunch::setControllerNotice(std::optional<ControllerNotice> value) {
+    setPublished(*this, controllerNotice_, std::move(value), &LibraryLaunch::controllerNoticeChanged);
+}
+void LibraryLaunch::setSetupIssue(std::optional<SetupIssue> value) {
+    setPublished(*this, setupIssue_, std::move(value), &LibraryLaunch::setupIssueChanged);
+}
+void LibraryLaunch::setMissingFile(std::optional<GameEntry> value) {
+    setPublished(*this, missingFile_, std::move(value), &LibraryLaunch::missingFileChanged);
+}
+void LibraryLaunch::setLaunching(std::optional<Launching> value) {
+    setPublished(*this, launching_, std::move(value), &LibraryLaunch::launchingChanged);
+}
 
 void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     const EmulatorHooks& emulators = store_.emulators();

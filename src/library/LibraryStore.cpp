@@ -5,6 +5,7 @@
 #include "library/LaunchGuide.h"
 #include "library/LibraryLaunch.h"
 #include "library/PlaySessions.h"
+#include "library/Published.h"
 #include "library/QuelmFolder.h"
 #include "library/RomScanner.h"
 #include "platform/AppBundle.h"
@@ -236,18 +237,15 @@ void LibraryStore::setGame(qsizetype index, const GameEntry& game) {
     Q_EMIT gamesChanged();
 }
 
-#define QUELM_SETTER(Name, field, Type, signal)                                                                        \
-    void LibraryStore::Name(Type value) {                                                                              \
-        if (field == value) return;                                                                                    \
-        field = std::move(value);                                                                                      \
-        Q_EMIT signal();                                                                                               \
-    }
-
-QUELM_SETTER(setLastError, lastError_, std::optional<QString>, lastErrorChanged)
-QUELM_SETTER(setJustAdded, justAdded_, std::optional<GameEntry>, justAddedChanged)
-QUELM_SETTER(setScanSummary, scanSummary_, std::optional<ScanSummary>, scanReportChanged)
-
-#undef QUELM_SETTER
+void LibraryStore::setLastError(std::optional<QString> value) {
+    setPublished(*this, lastError_, std::move(value), &LibraryStore::lastErrorChanged);
+}
+void LibraryStore::setJustAdded(std::optional<GameEntry> value) {
+    setPublished(*this, justAdded_, std::move(value), &LibraryStore::justAddedChanged);
+}
+void LibraryStore::setScanSummary(std::optional<ScanSummary> value) {
+    setPublished(*this, scanSummary_, std::move(value), &LibraryStore::scanReportChanged);
+}
 
 void LibraryStore::setScanning(bool on) {
     if (scanning_ == on) return;
