@@ -6,7 +6,6 @@
 #include "bigpicture/views/BPColors.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/GamePageViews.h"
-#include "library/views/ActivityChart.h"
 #include "bigpicture/views/PaintedRow.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
@@ -19,6 +18,7 @@
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
+#include "library/views/ActivityChart.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/TextFormat.h"
@@ -142,8 +142,9 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
 }
 
 // On a short screen the column has less height than its cards ask for: the controller's picture goes
-// first, then the numbered steps or the "set up" line (the Controller tab shows them whole), so that the
-// card's title and the tick row stay whole; they come back when there is room for them.
+// first, then the set-up card takes the small card's sizes, and only then do the numbered steps or the
+// "set up" line go (the Controller tab shows them whole), so that the card's title and the tick row
+// stay whole; they come back when there is room for them.
 class ControllerColumn final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -152,30 +153,42 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (!layout()) return;
-        ControllerPicture* picture = findChild<ControllerPicture*>();
-        const QList<QWidget*> texts = textBlocks();
-        if (picture) picture->setHidden(false);
-        for (QWidget* text : texts) text->setHidden(false);
-        if (picture && needed(picture) > height()) picture->setHidden(true);
-        if (!texts.isEmpty() && needed() > height())
+        ControllerGuideCard* card = findChild<ControllerGuideCard*>();
+        if (card) card->setCompact(false);
+        showAll();
+        if (ControllerPicture* picture = findChild<ControllerPicture*>(); picture && needed(picture) > height())
+            picture->setHidden(true);
+        if (card && needed() > height()) {
+            card->setCompact(true); // made anew: its picture and texts too
+            showAll();
+            if (ControllerPicture* picture = findChild<ControllerPicture*>()) picture->setHidden(true);
+        }
+        if (const QList<QWidget*> texts = textBlocks(); !texts.isEmpty() && needed() > height())
             for (QWidget* text : texts) text->setHidden(true);
     }
 
 private:
+    void showAll() {
+        if (ControllerPicture* picture = findChild<ControllerPicture*>()) picture->setHidden(false);
+        for (QWidget* text : textBlocks()) text->setHidden(false);
+    }
     QList<QWidget*> textBlocks() const {
         QList<QWidget*> blocks = findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.step"));
         blocks << findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.setUp"));
         return blocks;
     }
 
-    // The height the column's cards ask for at its width (wrapped texts included); the picture at its
-    // least height.
+    // The height the column's cards need at its width, their wrapped texts at the height they take at
+    // that width (a wrapping label's least size is that of a narrow column); with `picture`, the picture
+    // at its least height.
     int needed(const ControllerPicture* picture = nullptr) {
+        // Their sizes as they are now (some hidden, some made anew), not as they were last laid out.
+        for (QWidget* widget : findChildren<QWidget*>()) widget->updateGeometry();
+        for (QLayout* nested : findChildren<QLayout*>()) nested->invalidate();
         QLayout* column = layout();
         column->invalidate();
-        int height = column->minimumSize().height();
-        if (column->hasHeightForWidth()) height = std::max(height, column->heightForWidth(width()));
-        if (picture) height += std::max(0, picture->minimumHeight() - picture->height());
+        int height = column->hasHeightForWidth() ? column->heightForWidth(width()) : column->minimumSize().height();
+        if (picture && !picture->isHidden()) height -= picture->sizeHint().height() - picture->minimumHeight();
         return height;
     }
 };
@@ -616,8 +629,8 @@ private:
         snapStats(height() - kBannerSpacing - banner);
     }
     // Where the stats' content ends, in its scroll view: the whole of it, else under its lowest row of
-    // tiles (or its chart) that ends within `room`, as long as the chart can come into sight in that
-    // room; 0 when none does.
+    // tiles (or its chart) that ends within `room`, as long as the chart, where the room can hold it, can
+    // come into sight in that height; 0 when none does.
     int wholeStatsEnd(int room) const {
         const int top = stats_->geometry().top();
         const QWidget* chart = stats_->chart();
@@ -629,7 +642,8 @@ private:
         int fits = 0;
         for (const int end : ends)
             if (end <= room) fits = std::max(fits, end);
-        if (chart && fits < chart->height() + 2 * top) return 0;
+        // A chart the room cannot hold whole is cut whatever the view's height: the tiles then stay whole.
+        if (chart && fits < chart->height() + 2 * top && chart->height() + 2 * top <= room) return 0;
         return fits;
     }
     // The stats' scroll view as high as the whole rows of tiles (then the chart) that fit in the room

@@ -94,7 +94,9 @@ QWidget* makeSetUpBox(const GameGuide& guide, int padding, double symbolPoints, 
                           Qt::AlignLeft | Qt::AlignVCenter);
     const QString text = format(localized(QStringLiteral("Your controller is set up in %@: just play.")), guide.name);
     box->setAccessibleName(text);
-    row->box()->addWidget(makeWrappingLabel(text, font, Palette::nearWhite(), row), 1);
+    QLabel* line = makeWrappingLabel(text, font, Palette::nearWhite(), row);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // level with the seal when the seal is taller
+    row->box()->addWidget(line, 1);
     layout->addWidget(row);
     return box;
 }
@@ -135,6 +137,13 @@ void ControllerGuideCard::refresh() {
     update();
 }
 
+void ControllerGuideCard::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    build();
+    update();
+}
+
 void ControllerGuideCard::build() {
     clearLayout(content_);
     openButton_ = nullptr;
@@ -143,7 +152,7 @@ void ControllerGuideCard::build() {
     if (!guide_) return;
     const GameGuide& guide = *guide_;
     const GuideLook look = ControllerSetup::guideLook(guide);
-    const GuideCardMetrics m = cardMetrics(large_);
+    const GuideCardMetrics m = cardMetrics(large_ && !compact_);
     const QColor state = stateColor(look);
 
     content_ = new QWidget(this);

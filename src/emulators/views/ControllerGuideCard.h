@@ -29,6 +29,10 @@ public:
     bool empty() const { return !guide_; }
     // Reads the guide again (the stored flag may have changed elsewhere) and rebuilds.
     void refresh();
+    // A large card set with the small card's sizes (a short screen's column, before it drops any text);
+    // rebuilds when it changes.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
     // The small card's "Open %@ to set it up" button; null when not shown.
     QPushButton* openButton() const { return openButton_; }
 
@@ -41,6 +45,7 @@ private:
     GameEntry game_;
     QColor accent_;
     bool large_;
+    bool compact_ = false;
     std::optional<ControllerSetup::GameGuide> guide_;
     QWidget* content_ = nullptr;
     QPushButton* openButton_ = nullptr;

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
@@ -350,6 +351,60 @@ TEST_F(GamePageViewTest, TheStatsTilesShowEveryValueWhole) {
                 EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
                 const QRect chart(stats->chart()->mapTo(area->viewport(), QPoint()), stats->chart()->size());
                 EXPECT_TRUE(area->viewport()->rect().contains(chart)) << "the chart under the tiles comes into sight";
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// A GameCube game whose controller is ticked as set up and that was never played (its chart shows its
+// note, and is taller): on the Play and Stats tabs, the column shows "Your controller is set up in
+// Dolphin: just play." whole (wrapped, never hidden), and Stats shows only whole rows of tiles at the top
+// of its scroll view, from 1024 x 700 to 1080p, in English and German.
+TEST_F(GamePageViewTest, TheSetUpLineAndTheStatsTilesShowWholeOnAShortScreen) {
+    withGames();
+    UserDefaults::standard().set(QStringLiteral("controllerConfigured.dolphin"), true);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+            const QString where = placeName(language, size);
+            SCOPED_TRACE(where.toStdString());
+            show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = 2;
+            view->model().notify();
+            settle();
+            keyPress(Qt::Key_Return, QStringLiteral("\r"));
+            ASSERT_TRUE(page());
+            for (const bool stats : {false, true}) {
+                if (stats) {
+                    keyPress(Qt::Key_E, QStringLiteral("e"));
+                    keyPress(Qt::Key_E, QStringLiteral("e"));
+                }
+                const std::string body = page()->bodyName().toStdString();
+                auto* column = page()->findChild<QWidget*>(QStringLiteral("BPGamePage.controllerColumn"));
+                ASSERT_TRUE(column) << body;
+                auto* line = column->findChild<QWidget*>(QStringLiteral("ControllerGuideCard.setUp"));
+                ASSERT_TRUE(line) << body;
+                EXPECT_TRUE(line->isVisibleTo(view.get())) << body << ": the set-up line is hidden";
+                EXPECT_TRUE(column->rect().contains(QRect(line->mapTo(column, QPoint()), line->size()))) << body;
+                for (const QLabel* label : line->findChildren<QLabel*>())
+                    if (!label->text().isEmpty())
+                        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                            << body << ": " << label->text().toStdString() << " is cut";
+                expectScreenFits(*view, QStringLiteral("%1, %2").arg(page()->bodyName(), where));
+            }
+            auto* stats = view->findChild<BPStatsPage*>();
+            ASSERT_TRUE(stats);
+            QScrollArea* area = nullptr;
+            for (QWidget* p = stats->parentWidget(); p && !area; p = p->parentWidget())
+                area = qobject_cast<QScrollArea*>(p);
+            ASSERT_TRUE(area);
+            ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+            const QRect room = area->viewport()->rect();
+            for (const BPStatsPage::TileText& tile : stats->tileTexts()) {
+                const QRect box(stats->mapTo(area->viewport(), tile.box.topLeft().toPoint()), tile.box.size().toSize());
+                EXPECT_TRUE(room.contains(box) || box.top() >= room.bottom())
+                    << "a tile cut by the scroll view's edge: " << tile.shownLabel.toStdString() << " at " << box.top()
+                    << "-" << box.bottom() << " in a view " << room.height() << " high";
             }
         }
     }
