@@ -1131,9 +1131,30 @@ TEST_F(AccessibilityBusTest, LeavingBigPictureAndTheGuidesResultsReachTheReader)
         kStepMs))
         << "the capsule said nothing to the reader: " << notices.notices.join(QStringLiteral(" | ")).toStdString();
 
+    // The menu opens on its first item, told once; each Down is one focus event, on the item it reaches.
     // Quit game asks for a second press: the item's new words are told as a change of its name.
+    const qsizetype opened = focus.said.size();
     openGuide();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return focus.said.size() > opened && focus.focused.role() == ATSPI_ROLE_MENU_ITEM;
+        },
+        kStepMs))
+        << "the menu said nothing: " << focus.said.mid(opened).join(QStringLiteral(" > ")).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QString was = focus.focused.name();
+        press({XK_Down});
+        ASSERT_TRUE(
+            focusLands(focus, [&](const Node& n) { return n.role() == ATSPI_ROLE_MENU_ITEM && n.name() != was; }));
+    }
+    pump();
+    const QStringList told = focus.said.mid(opened);
+    for (qsizetype i = 1; i < told.size(); ++i)
+        EXPECT_NE(told[i].toStdString(), told[i - 1].toStdString())
+            << "told twice: " << told.join(QStringLiteral(" > ")).toStdString();
+    EXPECT_EQ(told.filter(QStringLiteral("menu item")).size(), 4) << told.join(QStringLiteral(" > ")).toStdString();
     Node quit = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quit game"), true));
     ASSERT_TRUE(quit && quit.act(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil(

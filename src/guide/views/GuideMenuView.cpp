@@ -209,6 +209,12 @@ GuideItemList::GuideItemList(GuideOverlay& guide, QWidget* parent)
     refresh();
 }
 
+void GuideItemList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The rows never hold the keys: the panel does, and tells assistive tools of the selected row itself
+    // (followAccessibleFocus). The list view's own focus event for its current row would tell it twice.
+    QAbstractItemView::currentChanged(current, previous);
+}
+
 void GuideItemList::refresh() {
     const QList<GuideItem>& items = guide_.items();
     if (model_.rowCount() != items.size()) {
