@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -101,7 +102,7 @@ const TranslationTable& tableFor(AppLanguage language) {
 // The counted forms of each language, made on first use like the tables.
 struct PluralSlot {
     std::once_flag once;
-    QHash<QString, std::array<QString, 2>> forms;
+    QHash<QString, QStringList> forms; // two forms for one count, four for two
 };
 
 std::array<PluralSlot, kLanguageCount>& pluralSlots() {
@@ -109,13 +110,15 @@ std::array<PluralSlot, kLanguageCount>& pluralSlots() {
     return slots;
 }
 
-const QHash<QString, std::array<QString, 2>>& pluralsFor(AppLanguage language) {
+const QHash<QString, QStringList>& pluralsFor(AppLanguage language) {
     PluralSlot& slot = pluralSlots()[indexOf(language)];
     std::call_once(slot.once, [&] {
         for (const CountedForms& row : countedForms(language)) {
             // A row missing a form shows the plain translation rather than a blank.
-            if (row.one.isEmpty() || row.other.isEmpty() || slot.forms.contains(row.key)) continue;
-            slot.forms.insert(row.key, {row.one, row.other});
+            const bool whole =
+                std::none_of(row.forms.begin(), row.forms.end(), [](const QString& f) { return f.isEmpty(); });
+            if (!whole || slot.forms.contains(row.key)) continue;
+            slot.forms.insert(row.key, row.forms);
         }
     });
     return slot.forms;
@@ -237,8 +240,18 @@ QString localizedCount(const QString& text, qint64 count) {
     const AppLanguage language = currentLanguage();
     const auto& forms = pluralsFor(language);
     const auto it = forms.constFind(text);
-    if (it == forms.constEnd()) return localized(text);
+    if (it == forms.constEnd() || it->size() != 2) return localized(text);
     return (*it)[pluralForm(language, count) == PluralForm::one ? 0 : 1];
+}
+
+QString localizedCount(const QString& text, qint64 first, qint64 second) {
+    const AppLanguage language = currentLanguage();
+    const auto& forms = pluralsFor(language);
+    const auto it = forms.constFind(text);
+    if (it == forms.constEnd() || it->size() != 4) return localized(text);
+    const int firstForm = pluralForm(language, first) == PluralForm::one ? 0 : 1;
+    const int secondForm = pluralForm(language, second) == PluralForm::one ? 0 : 1;
+    return (*it)[2 * firstForm + secondForm];
 }
 
 const TranslationTable& frenchTranslations() { return tableFor(AppLanguage::french); }
@@ -293,8 +306,10 @@ QList<CountedForms> countedForms(AppLanguage language) {
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QList<QStringView> fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 3) continue;
-        rows.append({fields[0].toString(), fields[1].toString(), fields[2].toString()});
+        if (fields.size() != 3 && fields.size() != 5) continue;
+        CountedForms row{fields[0].toString(), {}};
+        for (qsizetype i = 1; i < fields.size(); ++i) row.forms << fields[i].toString();
+        rows.append(row);
     }
     return rows;
 }

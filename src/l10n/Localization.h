@@ -58,6 +58,12 @@ PluralForm pluralForm(AppLanguage language, qint64 count);
 // localized(text). A text without counted forms is looked up as by localized(text).
 QString localizedCount(const QString& text, qint64 count);
 inline QString localizedCount(const char* text, qint64 count) { return localizedCount(QString::fromUtf8(text), count); }
+// The same for a text with two counts, in the form both take: "Done: %ld games and %ld emulators found
+// in the folder." reads "Done: 1 game and 3 emulators…" for 1 and 3.
+QString localizedCount(const QString& text, qint64 first, qint64 second);
+inline QString localizedCount(const char* text, qint64 first, qint64 second) {
+    return localizedCount(QString::fromUtf8(text), first, second);
+}
 
 using TranslationTable = QHash<QString, QString>;
 using TranslationPair = std::pair<QString, QString>;
@@ -94,12 +100,14 @@ struct TellingRow {
 const QList<TellingRow>& tellingRows();
 QString tellingTranslation(const TellingRow& row, AppLanguage language);
 
-// The counted forms of a language: key, then the text for `one` and for `other`, read afresh from the
-// program's ":/l10n/plurals/<raw>.tsv" (for checks, not lookups).
+// The counted forms of a language, read afresh from the program's ":/l10n/plurals/<raw>.tsv" (for
+// checks, not lookups): the key, then its forms. A text with one count has two, for `one` and `other`;
+// a text with two counts has four, the first count's form then the second's: one·one, one·other,
+// other·one, other·other.
 struct CountedForms {
     QString key;
-    QString one;
-    QString other;
+    QStringList forms;
+    int counts() const { return forms.size() == 4 ? 2 : 1; }
 };
 QList<CountedForms> countedForms(AppLanguage language);
 

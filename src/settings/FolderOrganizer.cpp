@@ -1718,7 +1718,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         if (lib) lib->rescan(true);
     });
 
-    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games,
+    return format(localizedCount("Done: %ld games and %ld emulators found in the folder.", games, emulators), games,
                   emulators);
 }
 

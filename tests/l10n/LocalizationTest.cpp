@@ -1,5 +1,6 @@
 #include "L10nFixture.h"
 
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
 #include <QFuture>
@@ -195,6 +196,35 @@ TEST_F(L10nTest, CountedTextsTakeTheFormOfTheirCount) {
         EXPECT_EQ(localizedCount(c.key, c.count), QString::fromUtf8(c.shown))
             << rawValue(c.language).toStdString() << " " << c.key << " " << c.count;
     }
+}
+
+// A sentence with two counts takes each count's form: "1 game and 3 emulators", and in French 0 takes
+// the singular too.
+TEST_F(L10nTest, ATextWithTwoCountsTakesTheFormOfEach) {
+    const char* key = "Done: %ld games and %ld emulators found in the folder.";
+    struct Case {
+        AppLanguage language;
+        qint64 games, emulators;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {AppLanguage::english, 1, 1, "Done: 1 game and 1 emulator found in the folder."},
+        {AppLanguage::english, 1, 3, "Done: 1 game and 3 emulators found in the folder."},
+        {AppLanguage::english, 12, 1, "Done: 12 games and 1 emulator found in the folder."},
+        {AppLanguage::english, 0, 0, "Done: 0 games and 0 emulators found in the folder."},
+        {AppLanguage::german, 1, 2, "Fertig: 1 Spiel und 2 Emulatoren im Ordner gefunden."},
+        {AppLanguage::french, 0, 2, "Terminé : 0 jeu et 2 émulateurs trouvés dans le dossier."},
+        {AppLanguage::portuguese, 5, 1, "Pronto: 5 jogos e 1 emulador encontrados na pasta."},
+    };
+    for (const Case& c : cases) {
+        setCurrentLanguage(c.language);
+        EXPECT_EQ(format(localizedCount(key, c.games, c.emulators), c.games, c.emulators), QString::fromUtf8(c.shown))
+            << rawValue(c.language).toStdString();
+    }
+    // A text with one count asked for two forms, or the other way round, is its plain translation.
+    setCurrentLanguage(AppLanguage::german);
+    EXPECT_EQ(localizedCount("%ld consoles", 1, 1), "%ld Konsolen");
+    EXPECT_EQ(localizedCount(key, 1), localized(key));
 }
 
 TEST_F(L10nTest, EnglishShowsThisSystemsWordsAndBuildsOnlyItsOwnTable) {

@@ -149,7 +149,10 @@ TEST(CountedFormsTest, EveryLanguageCountsTheSameKeysWithTheirPlaceholders) {
             const qsizetype at = keys.indexOf(row.key);
             EXPECT_GT(at, last) << raw << ": not a key or out of order: " << row.key.toStdString();
             last = std::max(last, at);
-            for (const QString& form : {row.one, row.other}) {
+            // Two forms for a text with one count, four (each count's form) for a text with two.
+            EXPECT_TRUE(row.forms.size() == 2 || (row.forms.size() == 4 && row.key.count(QLatin1String("%ld")) == 2))
+                << raw << ": " << row.key.toStdString();
+            for (const QString& form : row.forms) {
                 EXPECT_EQ(placeholders(form), placeholders(row.key)) << raw << ": \"" << form.toStdString() << "\"";
                 EXPECT_FALSE(foreign.match(form).hasMatch()) << raw << ": \"" << form.toStdString() << "\"";
             }
@@ -177,8 +180,6 @@ TEST(CountedFormsTest, EveryTextThatCountsThingsHasItsFormsInEveryLanguage) {
         QStringLiteral("The build failed (code %ld). Check the log."),
         QStringLiteral("Try Homebrew for %ld of them"),
         QStringLiteral("Update v%ld"),
-        // Two counts in one sentence, which one pair of forms cannot follow.
-        QStringLiteral("Done: %ld games and %ld emulators found in the folder."),
     };
     static const QRegularExpression bracketedEnding(QStringLiteral("\\w\\((?:s|x|es|e|n|en|i|a|o|as|os|er|nen)\\)"));
     QSet<QString> counted;
@@ -194,7 +195,7 @@ TEST(CountedFormsTest, EveryTextThatCountsThingsHasItsFormsInEveryLanguage) {
     for (AppLanguage language : allAppLanguages()) {
         const std::string raw = rawValue(language).toStdString();
         for (const CountedForms& row : countedForms(language))
-            for (const QString& form : {row.one, row.other})
+            for (const QString& form : row.forms)
                 EXPECT_FALSE(bracketedEnding.match(form).hasMatch()) << raw << ": \"" << form.toStdString() << "\"";
         const TranslationTable& table = translations(language);
         for (const QString& key : translationKeys()) {

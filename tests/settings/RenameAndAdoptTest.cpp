@@ -235,7 +235,7 @@ TEST_F(AdoptTest, ALegacyLibraryAloneIsAccepted) {
     auto store = makeStore();
     const GameEntry e = entry(QStringLiteral("Old"), QStringLiteral("Games/o.iso"), 1);
     writeFile(folder() + QStringLiteral("/VuzedEza Library.json"), *encodeGames({e}));
-    EXPECT_EQ(organizer.adopt(folder(), *store), QStringLiteral("Done: 1 games and 0 emulators found in the folder."));
+    EXPECT_EQ(organizer.adopt(folder(), *store), QStringLiteral("Done: 1 game and 0 emulators found in the folder."));
     EXPECT_TRUE(Files::exists(folder() + QStringLiteral("/Quelm Library.json")));
     EXPECT_EQ(pathOf(*store, e.id), folder() + QStringLiteral("/Games/o.iso"));
     settle(*store);
