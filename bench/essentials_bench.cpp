@@ -60,7 +60,7 @@ void essentialsRefresh(benchmark::State& state, bool oneChanged) {
     ProgramFolders::Folders noFolders; // the background search asks no "flatpak" program
     test::ScopedService<ProgramFolders::Folders> noFoldersInPlace{noFolders};
     // The updates card shows a kept result: no network.
-    KeptUpdates kept{QList<EmulatorUpdate>{}};
+    KeptUpdates kept{QList<EmulatorUpdate>{}, {}, {}};
     LibraryStore library(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
     test::waitUntil([&] { return library.pendingTasks() == 0; });
     AppState appState;

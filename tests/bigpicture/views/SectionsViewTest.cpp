@@ -13,6 +13,7 @@
 #include "bigpicture/views/BPThanksBanner.h"
 #include "bigpicture/views/BPUpdateOverlay.h"
 #include "bigpicture/views/BigPictureView.h"
+#include "bigpicture/views/GamePageViews.h"
 
 #include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"
@@ -263,6 +264,17 @@ TEST_F(SectionsViewTest, TheDiscsOfOneGameAreToldApart) {
     }
     view->grab().save(outputDir() + QStringLiteral("/bp-grid-discs-covers.png"));
     expectScreenFits(*view, QStringLiteral("bp-grid-discs with covers"));
+
+    // The second disc's page is named with its disc as its tile is, and so read out.
+    keyPress(Qt::Key_Left);
+    keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    settle();
+    auto* banner = view->findChild<BPGameBanner*>();
+    ASSERT_TRUE(banner);
+    const QString named = QStringLiteral("0 Story · Disc 2");
+    EXPECT_EQ(QString(banner->titleText()).replace(QChar(0x00A0), u' '), named);
+    EXPECT_EQ(QString(banner->accessibleName()).replace(QChar(0x00A0), u' '), named);
+    expectScreenFits(*view, QStringLiteral("bp-game-page-disc"));
 }
 
 TEST_F(SectionsViewTest, TenThousandGamesLoadOnlyTheCoversInSight) {

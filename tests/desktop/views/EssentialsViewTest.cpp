@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -708,7 +709,18 @@ TEST_F(EssentialsViewTest, TheCardsFitInGerman) {
     setCurrentLanguage(AppLanguage::german);
     access.setAll(false);
     access.set(PrivacyKind::inputMonitoring, true);
-    render(keep(new PermissionsCard()), 800, QStringLiteral("permissions-missing-de"));
+    // A hint to grant a permission takes the width its row has, not a narrow column many lines tall.
+    for (const int width : {560, 800}) {
+        auto& card = keep(new PermissionsCard());
+        render(card, width, QStringLiteral("permissions-missing-de-%1").arg(width));
+        const QList<QLabel*> hints = card.findChildren<QLabel*>(QStringLiteral("howToGrant"));
+        ASSERT_EQ(hints.size(), 2);
+        for (const QLabel* hint : hints) {
+            const int lines = hint->height() / QFontMetrics(hint->font()).lineSpacing();
+            EXPECT_LE(lines, 4) << width << ": " << hint->text().toStdString();
+            EXPECT_GE(hint->width(), 200) << width << ": " << hint->text().toStdString();
+        }
+    }
 
     test::ScopedFoundEmulators found{{"shadps4"}};
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/opt/shadps4/shadps4"));
