@@ -113,7 +113,12 @@ public:
         return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
+    // A row that can be neither chosen nor opened (an empty list's "No games yet") only says something:
+    // it reads as text, with no state or action of an item.
+    bool isNote() const { return isValid() && index_.flags() == Qt::NoItemFlags; }
+
     QAccessible::Role role() const override {
+        if (isNote()) return QAccessible::StaticText;
         const ItemViewState* state = stateOf(view_);
         return state ? state->access.itemRole : QAccessible::ListItem;
     }
@@ -122,6 +127,11 @@ public:
         QAccessible::State s;
         if (!isValid()) {
             s.invalid = true;
+            return s;
+        }
+        s.offscreen = offscreen();
+        if (isNote()) {
+            s.readOnly = true;
             return s;
         }
         const Qt::ItemFlags flags = index_.flags();
@@ -158,11 +168,13 @@ public:
                 }
             }
         }
-        const QRect shown = view_->visualRect(index_);
-        if (!view_->isVisible() || shown.isNull() || !view_->viewport()->rect().intersects(shown) ||
-            isAccessiblyCovered(view_))
-            s.offscreen = true;
         return s;
+    }
+
+    bool offscreen() const {
+        const QRect shown = view_->visualRect(index_);
+        return !view_->isVisible() || shown.isNull() || !view_->viewport()->rect().intersects(shown) ||
+               isAccessiblyCovered(view_);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {

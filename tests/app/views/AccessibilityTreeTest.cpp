@@ -270,6 +270,26 @@ TEST_F(AccessibilityTreeTest, ItemsOpenWhatAClickOpens) {
     EXPECT_EQ(shownSection, localized(QStringLiteral("Storage")));
 }
 
+// An empty list's message ("No games yet" in the sidebar) is read as text, not as an item that does nothing.
+TEST_F(AccessibilityTreeTest, AnEmptyListsMessageReadsAsText) {
+    library->setGames({});
+    show();
+    appState->setTab(AppTab::games);
+    settle();
+    const QString empty = localized(QStringLiteral("No games yet"));
+    int inLists = 0;
+    for (QAccessibleInterface* iface : test::showingAccessibles(root.get())) {
+        if (iface->text(QAccessible::Name) != empty || !iface->parent() || iface->parent()->role() != QAccessible::List)
+            continue;
+        ++inLists;
+        EXPECT_EQ(iface->role(), QAccessible::StaticText);
+        EXPECT_FALSE(iface->state().disabled);
+        EXPECT_TRUE(!iface->actionInterface() || iface->actionInterface()->actionNames().isEmpty());
+    }
+    EXPECT_EQ(inLists, 1) << "the sidebar's message is not in its list";
+    EXPECT_EQ(lines(problems()), "");
+}
+
 TEST_F(AccessibilityTreeTest, TheWelcomeTourReadsAndPresses) {
     UserDefaults::standard().remove(QStringLiteral("onboardingDone"));
     RootView& view = show();
