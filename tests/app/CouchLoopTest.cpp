@@ -483,6 +483,67 @@ protected:
 
     std::optional<qint64> emulatorPid(const QString& executable) { return processOf(executable, pid); }
 
+    // Debian's emulator program where the program finds it (this process does not look in /usr/games);
+    // empty when it is not installed.
+    static QString emulatorProgram(const char* executable) {
+        return QStandardPaths::findExecutable(QString::fromLatin1(executable), {QStringLiteral("/usr/games")});
+    }
+    // Why a test of `executable` cannot run here, if it cannot.
+    static std::optional<std::string> missing(const char* executable) {
+        if (!emulatorProgram(executable).isEmpty()) return std::nullopt;
+        return std::string(executable) + " is not installed (scripts/setup.sh --with-test-emulators)";
+    }
+
+    // Dolphin's settings where the program finds them for the Debian package (under ~/.config): no video
+    // and no sound; `asked`: it has asked about statistics already (no first-start question);
+    // `confirmStop`: it asks before it stops. Its hot keys are its defaults (a file of hot keys would leave
+    // every key it does not name without one): Escape stops, Alt+Return turns full screen on and off,
+    // Shift+F1 saves the state the guide asks for.
+    void configureDolphin(bool asked, bool confirmStop) {
+        const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+        ASSERT_TRUE(dolphin);
+        const EmulatorInstall install = EmulatorInstall::fromPath(emulatorProgram("dolphin-emu"));
+        test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
+                        QByteArray(asked ? "[Analytics]\nPermissionAsked = True\nEnabled = False\n" : "") +
+                            "[Core]\nGFXBackend = Null\n[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = " +
+                            (confirmStop ? "True" : "False") + "\n");
+    }
+
+    // Tiny, the library's one game: a cartridge that loops for mGBA ("gba"), a program that loops for
+    // Dolphin ("gc").
+    GameEntry addTiny(const QString& console) {
+        const bool gameCube = console == QLatin1String("gc");
+        return addGame(QStringLiteral("Tiny"), console,
+                       gameCube ? test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram())
+                                : test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    }
+
+    // The emulator's process and its game window.
+    struct Playing {
+        qint64 emulator = 0;
+        Window game = 0;
+    };
+    // The program started in Big Picture, and Play on its game: the emulator runs, its game window has
+    // the keyboard (Dolphin's also full screen).
+    void startPlaying(const char* executable, Playing& out) {
+        startProgram();
+        openBigPicture();
+        const std::optional<qint64> emulator = play(QString::fromLatin1(executable));
+        ASSERT_TRUE(emulator) << executable << " did not start";
+        const std::optional<Window> game = gameWindow(*emulator);
+        ASSERT_TRUE(game);
+        if (std::string_view(executable) == "dolphin-emu")
+            ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
+        else
+            ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+        out = {*emulator, *game};
+    }
+    // Tiny in the library (see addTiny), and its play started (see startPlaying).
+    void playTiny(const QString& console, Playing& out) {
+        addTiny(console);
+        startPlaying(console == QLatin1String("gc") ? "dolphin-emu" : "mgba-qt", out);
+    }
+
     // A on the selected game, then A on Play, until the emulator runs; its process.
     std::optional<qint64> play(const QString& executable) {
         std::optional<qint64> started;
@@ -578,17 +639,11 @@ protected:
 test::XvfbServer* CouchLoopTest::server = nullptr;
 
 TEST_F(CouchLoopTest, ControlEscapeOverFullScreenMgbaPausesItUnderTheGuideThatTakesTheKeys) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
-    startProgram();
-    openBigPicture();
-
-    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-    ASSERT_TRUE(mgba) << "mGBA did not start";
-    const std::optional<Window> game = gameWindow(*mgba);
-    ASSERT_TRUE(game);
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(playTiny(QStringLiteral("gba"), playing));
+    const std::optional<qint64> mgba = playing.emulator;
+    const std::optional<Window> game = playing.game;
     ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
         << "mGBA is not full screen in front";
 
@@ -598,31 +653,17 @@ TEST_F(CouchLoopTest, ControlEscapeOverFullScreenMgbaPausesItUnderTheGuideThatTa
 }
 
 TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) {
+    if (const auto why = missing("dolphin-emu")) GTEST_SKIP() << *why;
     const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
     ASSERT_TRUE(dolphin);
-    const QString program =
-        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
-    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
-    // Its folders as the program finds them for the Debian package (this process does not look in
-    // /usr/games): its settings under ~/.config, its save states under ~/.local/share.
-    const EmulatorInstall install = EmulatorInstall::fromPath(program);
-    // No video, no sound, no first-start question; it asks before it stops. Its own hot keys are its
-    // defaults (a file of hot keys would leave every key it does not name without one): Escape stops,
-    // Alt+Return turns full screen on and off (the mark that it has read the keys typed before), Shift+F1
-    // saves the state the guide asks for.
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
-                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
-                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
-    const QString gamePath = test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram());
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"), gamePath);
-    startProgram();
-    openBigPicture();
-
-    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
-    ASSERT_TRUE(emulator) << "Dolphin did not start";
-    const std::optional<Window> game = gameWindow(*emulator);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
+    const EmulatorInstall install = EmulatorInstall::fromPath(emulatorProgram("dolphin-emu"));
+    // No first-start question; it asks before it stops (Alt+Return is the mark that it has read the keys
+    // typed before).
+    ASSERT_NO_FATAL_FAILURE(configureDolphin(true, true));
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(playTiny(QStringLiteral("gc"), playing));
+    const std::optional<qint64> emulator = playing.emulator;
+    const std::optional<Window> game = playing.game;
     const std::vector<Window> before = screen->windowsOf(*emulator);
 
     const std::optional<Window> panel = openGuide(*emulator, *game);
@@ -662,17 +703,10 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
 // it when Dolphin brings its game window forward, and Return answers it: the game goes on in front,
 // full screen with the keyboard.
 TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndReturnAnswersIt) {
-    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
-    ASSERT_TRUE(dolphin);
-    const QString program =
-        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
-    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
-    const EmulatorInstall install = EmulatorInstall::fromPath(program);
-    // No video and no sound, and nothing said of statistics yet: the question comes.
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
-                    "[Core]\nGFXBackend = Null\n[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = False\n");
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    if (const auto why = missing("dolphin-emu")) GTEST_SKIP() << *why;
+    // Nothing said of statistics yet: the question comes.
+    ASSERT_NO_FATAL_FAILURE(configureDolphin(false, false));
+    addTiny(QStringLiteral("gc"));
     startProgram();
     openBigPicture();
 
@@ -742,8 +776,7 @@ TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndRe
 // Return, mGBA (left on its own screen) is ended, the game's record is as it was (never played, no
 // status, no session) and the program says why the game did not start.
 TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCouldNotStart) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
     const GameEntry broken = addGame(QStringLiteral("Broken"), QStringLiteral("gba"),
                                      test::writeFile(home(QStringLiteral("Games/Broken.gba")),
                                                      QByteArray("this is no cartridge at all ").repeated(3)));
@@ -806,24 +839,12 @@ TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCould
 // the keyboard's state itself and stops on Escape (asking first), would take it as its own. The game runs
 // again only once the key is up: twenty times over, Dolphin asks nothing and stays full screen.
 TEST_F(CouchLoopTest, TheKeyThatClosesTheGuideNeverReachesDolphin) {
-    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
-    ASSERT_TRUE(dolphin);
-    const QString program =
-        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
-    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
-    const EmulatorInstall install = EmulatorInstall::fromPath(program);
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
-                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
-                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
-    ASSERT_TRUE(emulator) << "Dolphin did not start";
-    const std::optional<Window> game = gameWindow(*emulator);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
+    if (const auto why = missing("dolphin-emu")) GTEST_SKIP() << *why;
+    ASSERT_NO_FATAL_FAILURE(configureDolphin(true, true));
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(playTiny(QStringLiteral("gc"), playing));
+    const std::optional<qint64> emulator = playing.emulator;
+    const std::optional<Window> game = playing.game;
     const std::vector<Window> before = screen->windowsOf(*emulator);
     const auto opened = [&] {
         std::vector<QString> titles;
@@ -858,17 +879,11 @@ TEST_F(CouchLoopTest, TheKeyThatClosesTheGuideNeverReachesDolphin) {
 // window manager asks the stopped emulator to close): the game runs again, the guide goes, and the
 // emulator closes.
 TEST_F(CouchLoopTest, ClosingThePausedEmulatorsWindowClosesIt) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-    ASSERT_TRUE(mgba) << "mGBA did not start";
-    const std::optional<Window> game = gameWindow(*mgba);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(playTiny(QStringLiteral("gba"), playing));
+    const std::optional<qint64> mgba = playing.emulator;
+    const std::optional<Window> game = playing.game;
     const std::optional<Window> panel = openGuide(*mgba, *game);
     ASSERT_TRUE(panel);
 
@@ -883,8 +898,7 @@ TEST_F(CouchLoopTest, ClosingThePausedEmulatorsWindowClosesIt) {
 // the save state, the title screen): afterwards Big Picture answers the arrows, Escape and Menu with no
 // click, also once the game started from the choice has ended.
 TEST_F(CouchLoopTest, BigPictureAnswersTheKeysAfterEachAnswerToTheLaunchChoice) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
     GameEntry tiny = GameEntry::make(QStringLiteral("Tiny"), QStringLiteral("gba"),
                                      test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
     const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("mgba"), tiny.path.toString());
@@ -967,21 +981,16 @@ TEST_F(CouchLoopTest, BigPictureAnswersTheKeysAfterEachAnswerToTheLaunchChoice) 
 }
 
 TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionCounted) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    const GameEntry tiny = addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
-                                   test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-    ASSERT_TRUE(mgba) << "mGBA did not start";
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    const GameEntry tiny = addTiny(QStringLiteral("gba"));
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(startPlaying("mgba-qt", playing));
+    const std::optional<qint64> mgba = playing.emulator;
+    const std::optional<Window> game = playing.game;
     ASSERT_TRUE(eventually([&] { return RunningGamesRecord::read().size() == 1; })) << "the game was not recorded";
 
     // The front end dies with the guide open (the game paused); the next start resumes the game and
     // takes it back: the guide works over it again.
-    const std::optional<Window> game = gameWindow(*mgba);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
     ASSERT_TRUE(openGuide(*mgba, *game));
     killProgram();
     startProgram();
@@ -1043,17 +1052,11 @@ TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionC
 // paused: the game runs again at once, not at the front end's next start, and the guard that let it run
 // is gone too.
 TEST_F(CouchLoopTest, AFrontEndKilledOutrightWithTheGuideOpenLeavesTheGameRunning) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-    ASSERT_TRUE(mgba) << "mGBA did not start";
-    const std::optional<Window> game = gameWindow(*mgba);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(playTiny(QStringLiteral("gba"), playing));
+    const std::optional<qint64> mgba = playing.emulator;
+    const std::optional<Window> game = playing.game;
     ASSERT_TRUE(openGuide(*mgba, *game));
     // The guard of this run: the helper whose environment names this test's home.
     const auto guard = [&] {
@@ -1083,10 +1086,8 @@ TEST_F(CouchLoopTest, AFrontEndKilledOutrightWithTheGuideOpenLeavesTheGameRunnin
 // SIGKILL, in the order of their ids), and a guard killed on its own first, then the program. Either
 // way the game the guide holds paused runs again within 3 s.
 TEST_F(CouchLoopTest, TheGameTheGuideHoldsRunsAgainWhenTheProgramIsKilledByNameOrAfterItsGuard) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    addTiny(QStringLiteral("gba"));
     // The processes of this test's program (its home in their environment), which are not this test.
     const auto ours = [&](qint64 process) {
         return process != qint64(::getpid()) && stateOf(process) != 'Z' &&
@@ -1107,13 +1108,10 @@ TEST_F(CouchLoopTest, TheGameTheGuideHoldsRunsAgainWhenTheProgramIsKilledByNameO
     for (const auto& [how, name] : {std::pair{Kill::byName, "pkill -9 quelm"},
                                     std::pair{Kill::guardThenProgram, "the guard, then the program"}}) {
         SCOPED_TRACE(name);
-        startProgram();
-        openBigPicture();
-        const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-        ASSERT_TRUE(mgba) << "mGBA did not start";
-        const std::optional<Window> game = gameWindow(*mgba);
-        ASSERT_TRUE(game);
-        ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+        Playing playing;
+        ASSERT_NO_FATAL_FAILURE(startPlaying("mgba-qt", playing));
+        const std::optional<qint64> mgba = playing.emulator;
+        const std::optional<Window> game = playing.game;
         ASSERT_TRUE(openGuide(*mgba, *game));
         const QList<qint64> guarding = guards();
         ASSERT_EQ(guarding.size(), 1) << "no guard holds the paused game";
@@ -1158,19 +1156,14 @@ TEST_F(CouchLoopTest, TheGameTheGuideHoldsRunsAgainWhenTheProgramIsKilledByNameO
 // "Load state" of a game with no save state yet: nothing is loaded nor said to be, the guide says so and
 // keeps the game paused. Once a state is saved, "Load state" is said done only once mGBA has read it.
 TEST_F(CouchLoopTest, LoadStateWithoutAStateSaysSoAndALoadCountsOnceMgbaReadTheState) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    const QString path = test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge());
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"), path);
+    if (const auto why = missing("mgba-qt")) GTEST_SKIP() << *why;
+    const QString path = addTiny(QStringLiteral("gba")).path.toString();
     const QString state = QFileInfo(path).absolutePath() + QStringLiteral("/Tiny.ss1");
     const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
-    ASSERT_TRUE(mgba) << "mGBA did not start";
-    const std::optional<Window> game = gameWindow(*mgba);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(startPlaying("mgba-qt", playing));
+    const std::optional<qint64> mgba = playing.emulator;
+    const std::optional<Window> game = playing.game;
     const std::optional<Window> panel = openGuide(*mgba, *game);
     ASSERT_TRUE(panel);
     screen->press({XK_Down});
@@ -1209,27 +1202,19 @@ TEST_F(CouchLoopTest, LoadStateWithoutAStateSaysSoAndALoadCountsOnceMgbaReadTheS
 // written state is never taken for the save: nothing is recorded until the final file is there, and
 // then the final file is.
 TEST_F(CouchLoopTest, AStateDolphinIsStillWritingIsNotTheSaveItsFinalFileIs) {
+    if (const auto why = missing("dolphin-emu")) GTEST_SKIP() << *why;
     const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
     ASSERT_TRUE(dolphin);
-    const QString program =
-        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
-    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
-    const EmulatorInstall install = EmulatorInstall::fromPath(program);
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
-                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
-                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = False\n");
-    const QString states = dolphin->pathInFolder(dolphin->stateFolder, install);
+    ASSERT_NO_FATAL_FAILURE(configureDolphin(true, false));
+    const QString states =
+        dolphin->pathInFolder(dolphin->stateFolder, EmulatorInstall::fromPath(emulatorProgram("dolphin-emu")));
     ASSERT_TRUE(QDir().mkpath(states));
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    addTiny(QStringLiteral("gc"));
     const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
-    startProgram();
-    openBigPicture();
-    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
-    ASSERT_TRUE(emulator) << "Dolphin did not start";
-    const std::optional<Window> game = gameWindow(*emulator);
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(startPlaying("dolphin-emu", playing));
+    const std::optional<qint64> emulator = playing.emulator;
+    const std::optional<Window> game = playing.game;
 
     // The state folder watched for the temporary file from before the save is asked for.
     const int watch = ::inotify_init1(IN_CLOEXEC);
