@@ -211,6 +211,13 @@ public:
         });
         return last;
     }
+    // What the screen shows once it has changed from `before` and stopped moving again: on a loaded
+    // machine a key may take longer to answer than the screen takes to stay still a moment, so a still
+    // screen alone does not say that the key has been answered.
+    QImage changedFrom(const QImage& before) {
+        eventually([&] { return grab() != before; });
+        return still();
+    }
     // What the screen shows, into the tests' output folder (for a person to look at).
     void save(const QString& name) { grab().save(test::outputDir() + QStringLiteral("/couch-%1.png").arg(name)); }
     // Asks the window manager to make `w` the active window, as a click on it would.
@@ -924,11 +931,11 @@ TEST_F(CouchLoopTest, BigPictureAnswersTheKeysAfterEachAnswerToTheLaunchChoice) 
         openBigPicture();
         const Window big = *mainWindow();
         // Tiny's page, and Play on it: the question comes up.
-        screen->still();
+        const QImage chosen = screen->still();
         screen->press({XK_Return});
-        screen->still();
+        const QImage gamePage = screen->changedFrom(chosen);
         screen->press({XK_Return});
-        const QImage asked = screen->still();
+        const QImage asked = screen->changedFrom(gamePage);
         ASSERT_FALSE(emulatorPid(QStringLiteral("mgba-qt"))) << "the game started without the question";
         switch (answer) {
         case Answer::cancel: screen->press({XK_Escape}); break;
@@ -958,19 +965,20 @@ TEST_F(CouchLoopTest, BigPictureAnswersTheKeysAfterEachAnswerToTheLaunchChoice) 
         }
         ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(big); })) << "Big Picture did not get the keyboard";
         // Play closed the game's page: the grid again. An arrow moves the highlight, and back.
-        const QImage grid = screen->still();
+        const QImage grid = screen->changedFrom(asked);
         EXPECT_NE(grid, asked) << "the question stayed";
         screen->press({XK_Right});
-        const QImage moved = screen->still();
+        const QImage moved = screen->changedFrom(grid);
         if (moved == grid) screen->save(QStringLiteral("choice-%1-no-arrow").arg(int(answer)));
         EXPECT_NE(moved, grid) << "an arrow did nothing";
         screen->press({XK_Left});
+        const QImage back = screen->changedFrom(moved);
         // Return opens the game's page, Escape goes back to the grid, still in Big Picture.
         screen->press({XK_Return});
-        const QImage page = screen->still();
-        EXPECT_NE(page, grid) << "Return did nothing";
+        const QImage page = screen->changedFrom(back);
+        EXPECT_NE(page, back) << "Return did nothing";
         screen->press({XK_Escape});
-        EXPECT_NE(screen->still(), page) << "Escape did nothing";
+        EXPECT_NE(screen->changedFrom(page), page) << "Escape did nothing";
         EXPECT_TRUE(screen->fullScreen(big)) << "Escape left Big Picture from the game's page";
         // Menu on the grid leaves Big Picture.
         screen->press({XK_Menu});
