@@ -6,7 +6,7 @@
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "guide/GameWindows.h"
-#include "guide/GuideContext.h"
+#include "guide/GuideShared.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
@@ -23,8 +23,8 @@
 
 namespace quelm {
 
-GuideCapsule::GuideCapsule(GuideContext& guide)
-    : guide_(guide) {}
+GuideCapsule::GuideCapsule(GuideShared& shared)
+    : shared_(shared) {}
 
 GuideCapsule::~GuideCapsule() { showCursor(); }
 
@@ -87,11 +87,11 @@ void GuideCapsule::gameLaunched(const RunningApp& app) {
 }
 
 bool GuideCapsule::guideOpenedOver(const RunningApp& app) const {
-    const std::optional<GuideSession>& session = guide_.session();
+    const std::optional<GuideSession>& session = shared_.session();
     return session && session->app && session->app->processIdentifier() == app->processIdentifier();
 }
 
-bool GuideCapsule::gameInFront() const { return !guide_.panelVisible() && !AppWindows::shared().isActive(); }
+bool GuideCapsule::gameInFront() const { return !shared_.panelVisible() && !AppWindows::shared().isActive(); }
 
 void GuideCapsule::showLaunchHint(const RunningApp& app) {
     offerLaunchHint(app, int((kHeldHintLimit - kLaunchHintDelay) / kHeldHintPoll));
@@ -99,7 +99,7 @@ void GuideCapsule::showLaunchHint(const RunningApp& app) {
 
 void GuideCapsule::offerLaunchHint(const RunningApp& app, int waits) {
     if (!app || app->isTerminated()) return;
-    if (guide_.launchQuestionPID() == app->processIdentifier()) {
+    if (shared_.launchQuestionPID() == app->processIdentifier()) {
         heldLaunchHint_ = app;
         return;
     }
@@ -128,7 +128,7 @@ void GuideCapsule::offerLaunchHint(const RunningApp& app, int waits) {
 
 void GuideCapsule::showShareHint(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
-    if (guide_.launchQuestionPID() == app->processIdentifier()) return; // its question's capsule stays
+    if (shared_.launchQuestionPID() == app->processIdentifier()) return; // its question's capsule stays
     if (guideOpenedOver(app) || !gameInFront()) return;
     showPlainCapsule(localized(QStringLiteral("Share button: take a screenshot")), QStringLiteral("camera.fill"), 4.0,
                      app->processIdentifier());
@@ -149,8 +149,8 @@ void GuideCapsule::setHintPhase(HintPhase phase) {
 }
 
 void GuideCapsule::padInputSeen() {
-    if (guide_.panelVisible() || guide_.leaving()) return;
-    LibraryStore* library = guide_.library();
+    if (shared_.panelVisible() || shared_.leaving()) return;
+    LibraryStore* library = shared_.library();
     if (!library) return;
     const auto current = library->sessions().currentGame();
     if (!current || !current->app) return;

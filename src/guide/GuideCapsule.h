@@ -13,7 +13,7 @@
 
 namespace quelm {
 
-class GuideContext;
+class GuideShared;
 
 // What the status capsule over the game shows, and where.
 struct GuideHUD {
@@ -57,7 +57,7 @@ public:
     static constexpr double kHintLatest = 120.0;
     static constexpr int kHintPresses = 3;
 
-    explicit GuideCapsule(GuideContext& guide);
+    explicit GuideCapsule(GuideShared& shared);
     // Gives the pointer back when it hid it.
     ~GuideCapsule() override;
 
@@ -131,7 +131,7 @@ private:
     bool gameInFront() const;
     void setHintPhase(HintPhase phase);
 
-    GuideContext& guide_;
+    GuideShared& shared_;
     GuideHUD hud_;
     bool hudVisible_ = false;
     int hudToken_ = 0;

@@ -58,16 +58,20 @@ QString guideItemTitle(GuideItem item) {
 
 GuideOverlay::GuideOverlay(QObject* parent)
     : QObject(parent),
-      capsule_(std::make_unique<GuideCapsule>(*this)),
-      pausing_(std::make_unique<GuidePause>(*this)),
-      states_(std::make_unique<GuideStates>(*this, *pausing_)),
-      screenshots_(std::make_unique<GuideScreenshots>(*this, *pausing_)),
-      quitting_(std::make_unique<GuideQuit>(*this, *pausing_, *states_)),
-      placement_(std::make_unique<GuidePlacement>(*this)) {
+      shared_(std::make_unique<GuideShared>(*this)),
+      capsule_(std::make_unique<GuideCapsule>(*shared_)),
+      pausing_(std::make_unique<GuidePause>(*shared_, *capsule_)),
+      states_(std::make_unique<GuideStates>(*shared_, *capsule_, *pausing_)),
+      screenshots_(std::make_unique<GuideScreenshots>(*shared_, *capsule_, *pausing_)),
+      quitting_(std::make_unique<GuideQuit>(*shared_, *capsule_, *pausing_, *states_)),
+      placement_(std::make_unique<GuidePlacement>(*shared_, *capsule_)) {
+    connect(shared_.get(), &GuideShared::sessionChanged, this, &GuideOverlay::sessionChanged);
+    connect(shared_.get(), &GuideShared::toastChanged, this, &GuideOverlay::toastChanged);
     // A question the game asks while the guide quits it is the quit's own: the placement leaves it be.
     connect(quitting_.get(), &GuideQuit::quitStartedChanged, this, [this] {
-        if (quitting_->quitStarted() && session_ && session_->app)
-            placement_->gameClosing(session_->app->processIdentifier(), true);
+        const std::optional<GuideSession>& session = shared_->session();
+        if (quitting_->quitStarted() && session && session->app)
+            placement_->gameClosing(session->app->processIdentifier(), true);
     });
 }
 
@@ -77,19 +81,9 @@ GuideOverlay::~GuideOverlay() {
     pausing_.reset();
 }
 
-LibraryStore* GuideOverlay::library() const { return library_; }
 AppState* GuideOverlay::appState() const { return appState_; }
-ControllerInput* GuideOverlay::controller() const { return controller_; }
 ArtworkStore* GuideOverlay::artwork() const { return artwork_; }
 BuildStore* GuideOverlay::buildStore() const { return store_; }
-
-std::optional<QUuid> GuideOverlay::launchedGame(qint64 pid) const {
-    const auto found = launched_.constFind(pid);
-    if (found == launched_.constEnd()) return std::nullopt;
-    return *found;
-}
-
-std::optional<qint64> GuideOverlay::launchQuestionPID() const { return placement_->launchQuestionPID(); }
 
 // ---- published fields ----
 
@@ -111,17 +105,6 @@ void GuideOverlay::setConfirmQuit(bool on) {
     Q_EMIT confirmQuitChanged();
 }
 
-void GuideOverlay::setToast(std::optional<QString> text) {
-    if (toast_ == text) return;
-    toast_ = std::move(text);
-    Q_EMIT toastChanged();
-}
-
-void GuideOverlay::setSession(std::optional<GuideSession> session) {
-    session_ = std::move(session);
-    Q_EMIT sessionChanged();
-}
-
 // ---- start ----
 
 void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
@@ -136,7 +119,7 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
     AccessibilityService& ax = AccessibilityService::shared();
     ax.setMessagingTimeout(ax.systemWideElement(), kMessagingTimeout);
 
-    library_ = library;
+    shared_->setStores(library, controller);
     QObject::disconnect(libraryRead_);
     heldPress_.reset();
     if (library) {
@@ -148,7 +131,6 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
     artwork_ = artwork;
     appState_ = appState;
     store_ = store;
-    controller_ = controller;
     ++starts_;
 
     QPointer<GuideOverlay> self(this);
@@ -174,34 +156,28 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
 
 void GuideOverlay::appTerminated(std::optional<qint64> pid) {
     if (!pid) return;
-    const auto followed = launched_.constFind(*pid);
-    if (followed != launched_.constEnd() && UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")))
+    const std::optional<QUuid> removed = shared_->forgetLaunch(*pid);
+    if (removed && UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")))
         FPSPatch::setRPCS3VblankRate(60);
-    std::optional<QUuid> removed;
-    if (followed != launched_.constEnd()) {
-        removed = *followed;
-        launched_.erase(followed);
-    }
-    if (launched_.isEmpty()) capsule_->showCursor();
+    if (shared_->launched().isEmpty()) capsule_->showCursor();
     pausing_->appTerminated(*pid);
-    if (leaving_) return;
+    if (shared_->leaving()) return;
 
-    if (session_ && session_->app && session_->app->processIdentifier() == *pid && panelVisible()) {
+    LibraryStore* library = shared_->library();
+    const std::optional<GuideSession>& session = shared_->session();
+    if (session && session->app && session->app->processIdentifier() == *pid && panelVisible()) {
+        const GameEntry sessionGame = session->game;
         capsule_->hideHUD();
         hideMenu();
-        if (library_) library_->sessions().tick();
-        if (appState_) {
-            const GameEntry game =
-                library_ ? library_->game(session_->game.id).value_or(session_->game) : session_->game;
-            openGamePage(game);
-        }
+        if (library) library->sessions().tick();
+        if (appState_) openGamePage(library ? library->game(sessionGame.id).value_or(sessionGame) : sessionGame);
         returnToApp();
         return;
     }
     if (removed) {
-        if (library_) library_->sessions().tick();
-        if (library_ && appState_) {
-            if (const auto game = library_->game(*removed)) openGamePage(*game);
+        if (library) library->sessions().tick();
+        if (library && appState_) {
+            if (const auto game = library->game(*removed)) openGamePage(*game);
         }
         returnToApp();
     }
@@ -215,7 +191,7 @@ void GuideOverlay::openGamePage(const GameEntry& game) {
 
 void GuideOverlay::gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) {
     if (!app) return;
-    if (gameID) launched_.insert(app->processIdentifier(), *gameID);
+    if (gameID) shared_->followLaunch(app->processIdentifier(), *gameID);
     capsule_->gameLaunched(app);
 }
 

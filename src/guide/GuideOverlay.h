@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
+#include "guide/GuideShared.h"
 #include "input/PadEvent.h"
 #include "input/PadPulse.h"
 #include "library/GameEntry.h"
@@ -52,7 +52,8 @@ using GuidePanelFactory = std::function<std::unique_ptr<GuidePanel>(GuideOverlay
 // session the guide is open over, the menu's page, selection and status line, and the games whose
 // launch it followed; its published fields have change signals and its panel is a GuidePanel. It wires
 // the controller's hooks and the hot key to the guide and owns the guide's parts, each reachable from it
-// and each handed the guide as a GuideContext alone:
+// and each handed, when it is made, what the parts share (GuideShared, with the guide's moves that they
+// ask for: GuideMoves) and the other parts it uses:
 //   - capsule(): the capsule over the game, the launch hints, the controller hint and the hidden pointer
 //     (GuideCapsule);
 //   - pausing(): pausing the game's process while the panel is shown, and resuming it (GuidePause);
@@ -66,7 +67,7 @@ using GuidePanelFactory = std::function<std::unique_ptr<GuidePanel>(GuideOverlay
 //
 // The guide is also what the library's launch sequence asks of it (LaunchGuide): resuming a paused game,
 // following a launched one, placing its window and loading its save state once its window shows.
-class GuideOverlay : public QObject, public LaunchGuide, public GuideContext {
+class GuideOverlay : public QObject, public LaunchGuide, public GuideMoves {
     Q_OBJECT
     Q_PROPERTY(int page READ pageIndex NOTIFY pageChanged)
     Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
@@ -91,7 +92,7 @@ public:
 
     // ---- The guide's parts ----
 
-    GuideCapsule& capsule() const override { return *capsule_; }
+    GuideCapsule& capsule() const { return *capsule_; }
     GuidePause& pausing() const { return *pausing_; }
     GuideStates& states() const { return *states_; }
     GuideScreenshots& screenshots() const { return *screenshots_; }
@@ -104,25 +105,22 @@ public:
     int pageIndex() const { return int(page_); }
     int selection() const { return selection_; }
     bool confirmQuit() const { return confirmQuit_; }
-    const std::optional<QString>& toast() const { return toast_; }
-    QString toastText() const { return toast_.value_or(QString()); }
-    void setToast(std::optional<QString> text) override;
-    const std::optional<GuideSession>& session() const override { return session_; }
-    bool hasSession() const { return session_.has_value(); }
-    void setSession(std::optional<GuideSession> session) override;
+    const std::optional<QString>& toast() const { return shared_->toast(); }
+    QString toastText() const { return toast().value_or(QString()); }
+    void setToast(std::optional<QString> text) { shared_->setToast(std::move(text)); }
+    const std::optional<GuideSession>& session() const { return shared_->session(); }
+    bool hasSession() const { return session().has_value(); }
     const PadPulse& settingsPad() const { return settingsPad_; }
     const QList<GuideItem>& items() const { return allGuideItems(); }
 
-    // The games whose launch the guide followed, by process.
-    const QHash<qint64, QUuid>& launched() const { return launched_; }
-    std::optional<QUuid> launchedGame(qint64 pid) const override;
-    std::optional<qint64> launchQuestionPID() const override;
-    bool leaving() const override { return leaving_; }
-    void setLeaving(bool leaving) override { leaving_ = leaving; }
-    bool returning() const override { return returning_; }
+    // What the guide's parts share: the session, the panel, the games whose launch it followed…
+    GuideShared& shared() const { return *shared_; }
+    const QHash<qint64, QUuid>& launched() const { return shared_->launched(); }
+    bool leaving() const { return shared_->leaving(); }
     // How the panel is made (the app object installs the window; until then the menu cannot show).
     void setPanelFactory(GuidePanelFactory factory) { panelFactory_ = std::move(factory); }
-    GuidePanel* panel() const override { return panel_.get(); }
+    GuidePanel* panel() const { return shared_->panel(); }
+    bool panelVisible() const { return shared_->panelVisible(); }
 
     // ---- Start and lifecycle ----
 
@@ -131,9 +129,9 @@ public:
     void start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
                ControllerInput* controller);
     int startCount() const { return starts_; }
-    LibraryStore* library() const override;
+    LibraryStore* library() const { return shared_->library(); }
     AppState* appState() const;
-    ControllerInput* controller() const override;
+    ControllerInput* controller() const { return shared_->controller(); }
     ArtworkStore* artwork() const;
     BuildStore* buildStore() const;
     // An application ended (`pid` absent when the notice named none).
@@ -200,29 +198,22 @@ private:
     bool holdUntilLibraryRead(HeldPress press);
     void releaseHeldPress();
 
-    QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
     QPointer<AppState> appState_;
     QPointer<BuildStore> store_;
-    QPointer<ControllerInput> controller_;
     int starts_ = 0;
 
     GuidePage page_ = GuidePage::menu;
     int selection_ = 0;
     bool confirmQuit_ = false;
-    std::optional<QString> toast_;
-    std::optional<GuideSession> session_;
     PadPulse settingsPad_;
     bool quitWatch_ = false;
-    QHash<qint64, QUuid> launched_;
-    bool leaving_ = false;
-    bool returning_ = false;
     bool opening_ = false;
     GuidePanelFactory panelFactory_;
-    std::unique_ptr<GuidePanel> panel_;
     std::optional<HeldPress> heldPress_;
     QMetaObject::Connection libraryRead_;
 
+    std::unique_ptr<GuideShared> shared_;
     std::unique_ptr<GuideCapsule> capsule_;
     std::unique_ptr<GuidePause> pausing_;
     std::unique_ptr<GuideStates> states_;

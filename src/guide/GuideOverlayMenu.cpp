@@ -43,15 +43,15 @@ bool appWindowFullScreen() {
 } // namespace
 
 void GuideOverlay::hotKeyPressed() {
-    if (controller_) controller_->noteKeyboardInput(); // the guide's hints then show the keys too
+    if (controller()) controller()->noteKeyboardInput(); // the guide's hints then show the keys too
     if (holdUntilLibraryRead(HeldPress::hotKey)) return;
-    if (panelVisible() || (library_ && library_->sessions().currentGame())) toggle();
+    if (panelVisible() || (library() && library()->sessions().currentGame())) toggle();
 }
 
 void GuideOverlay::toggle() {
     if (holdUntilLibraryRead(HeldPress::chord)) return;
     if (opening_) return;
-    if (leaving_) {
+    if (shared_->leaving()) {
         if (!quitting_->handedOver()) return; // a resume or a quit is under way; the chord waits for it
         quitting_->abandonQuit(); // the user answers the emulator's question in the guide instead
     }
@@ -66,13 +66,13 @@ void GuideOverlay::toggle() {
         return;
     }
     if (panelVisible()) {
-        if (session_)
-            pausing_->resumeGame(session_->app);
+        if (session())
+            pausing_->resumeGame(session()->app);
         else
             hideMenu();
         return;
     }
-    if (library_ && library_->sessions().currentGame()) {
+    if (library() && library()->sessions().currentGame()) {
         openOverGame(false);
         return;
     }
@@ -83,13 +83,13 @@ void GuideOverlay::toggle() {
 }
 
 bool GuideOverlay::holdUntilLibraryRead(HeldPress press) {
-    if (!library_ || !library_->loading() || panelVisible()) return false;
+    if (!library() || !library()->loading() || panelVisible()) return false;
     heldPress_ = press; // presses made meanwhile count as one
     return true;
 }
 
 void GuideOverlay::releaseHeldPress() {
-    if (!heldPress_ || !library_ || library_->loading()) return;
+    if (!heldPress_ || !library() || library()->loading()) return;
     const HeldPress press = *heldPress_;
     heldPress_.reset();
     if (press == HeldPress::hotKey)
@@ -99,26 +99,26 @@ void GuideOverlay::releaseHeldPress() {
 }
 
 void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const Date& start) {
-    if (!library_ || !artwork_ || !appState_ || !store_ || !controller_) return;
+    if (!library() || !artwork_ || !appState_ || !store_ || !controller()) return;
     capsule_->hideHUD();
-    setSession(GuideSession{game, app, start});
+    shared_->setSession(GuideSession{game, app, start});
     UserDefaults::standard().set(QStringLiteral("gettingStarted.menu"), true);
     setPage(GuidePage::menu);
     setSelection(0);
     setConfirmQuit(false);
     setToast(std::nullopt);
 
-    if (!panel_ && panelFactory_) panel_ = panelFactory_(*this);
+    if (!shared_->panel() && panelFactory_) shared_->setPanel(panelFactory_(*this));
     const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
     const QRectF screen = GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600));
     const bool fullScreen = appWindowFullScreen();
     // The panel takes the keyboard in either case: over Big Picture (the program's own window in full
     // screen) the keys would otherwise go on to the paused game.
-    if (panel_) panel_->open(screen, true);
+    if (GuidePanel* panel = shared_->panel()) panel->open(screen, true);
 
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kFrontAgainDelay, [self] {
-        if (self && self->panel_ && self->panel_->isVisible()) self->panel_->orderFront();
+        if (self && self->panelVisible()) self->panel()->orderFront();
     });
     const QString name = app && !app->localizedName().isEmpty() ? app->localizedName() : QStringLiteral("?");
     placementLog(QStringLiteral("menu: open over ") + name + QStringLiteral(", Quelm full screen: ") +
@@ -132,24 +132,24 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
         else if (const RunningApp frontmost = RunningApplications::shared().frontmostApplication();
                  frontmost && !frontmost->localizedName().isEmpty())
             front = frontmost->localizedName();
-        const bool onSpace = self->panel_ && self->panel_->isOnActiveSpace();
+        const bool onSpace = self->panel() && self->panel()->isOnActiveSpace();
         placementLog(QStringLiteral("menu: 0.4 s later, front app: ") + front +
                      QStringLiteral(", panel on active space: ") + logFlag(onSpace) +
                      QStringLiteral(", Quelm active: ") + logFlag(active));
     });
-    controller_->overlayHandler = [self](PadEvent event) {
+    controller()->overlayHandler = [self](PadEvent event) {
         if (self) self->handlePad(event);
     };
 }
 
 void GuideOverlay::openControllerHelp() {
     if (opening_) return;
-    if (!panelVisible() && library_ && library_->sessions().currentGame()) {
+    if (!panelVisible() && library() && library()->sessions().currentGame()) {
         openOverGame(true);
         return;
     }
     capsule_->hideControllerHint();
-    if (library_ && library_->sessions().currentGame()) setPage(GuidePage::controller);
+    if (library() && library()->sessions().currentGame()) setPage(GuidePage::controller);
 }
 
 void GuideOverlay::openOverGame(bool controllerPage) {
@@ -171,26 +171,28 @@ void GuideOverlay::openOverGame(bool controllerPage) {
 }
 
 void GuideOverlay::openOverGameNow(bool controllerPage) {
-    if (!library_ || panelVisible()) return;
-    const auto first = library_->sessions().currentGame();
+    if (!library() || panelVisible()) return;
+    const auto first = library()->sessions().currentGame();
     if (!first) return; // it ended meanwhile
     const bool paused = pausing_->freeze(first->app);
-    library_->sessions().tick();
-    const PlaySessions::CurrentGame current = library_->sessions().currentGame().value_or(*first);
+    library()->sessions().tick();
+    const PlaySessions::CurrentGame current = library()->sessions().currentGame().value_or(*first);
     showMenu(current.game, current.app, current.start);
     if (!paused) setToast(GuidePause::refusedText());
     if (controllerPage) setPage(GuidePage::controller);
 }
 
 void GuideOverlay::hideMenu() {
-    if (panel_) panel_->orderOut();
-    if (controller_) controller_->overlayHandler = nullptr;
+    if (GuidePanel* panel = shared_->panel()) panel->orderOut();
+    if (controller()) controller()->overlayHandler = nullptr;
     setPage(GuidePage::menu);
     setConfirmQuit(false);
 }
 
 QString GuideOverlay::itemSubtitle(GuideItem item) const {
-    auto filled = [this](const char* text) { return format(localized(QString::fromUtf8(text)), sessionAppName()); };
+    auto filled = [this](const char* text) {
+        return format(localized(QString::fromUtf8(text)), shared_->sessionAppName());
+    };
     switch (item) {
     case GuideItem::resume: return filled("Back to the game in %@");
     case GuideItem::screenshot: return filled("Saved in Pictures → Quelm");
@@ -207,8 +209,8 @@ QString GuideOverlay::itemSubtitle(GuideItem item) const {
 void GuideOverlay::handlePad(PadEvent event) {
     const bool back = event == PadEvent::back || event == PadEvent::menu;
     auto resumeOrHide = [this] {
-        if (session_)
-            pausing_->resumeGame(session_->app);
+        if (session())
+            pausing_->resumeGame(session()->app);
         else
             hideMenu();
     };
@@ -258,21 +260,21 @@ void GuideOverlay::moveSelection(int step) {
 }
 
 void GuideOverlay::activate(GuideItem item) {
-    if (!session_) return;
+    if (!session()) return;
     setSelection(int(items().indexOf(item)));
     if (item != GuideItem::quit) setConfirmQuit(false);
     switch (item) {
-    case GuideItem::resume: pausing_->resumeGame(session_->app); return;
+    case GuideItem::resume: pausing_->resumeGame(session()->app); return;
     case GuideItem::saveState: states_->saveOrLoadState(true); return;
     case GuideItem::loadState: states_->saveOrLoadState(false); return;
     case GuideItem::screenshot: screenshots_->takeScreenshot(); return;
     case GuideItem::info: setPage(GuidePage::info); return;
     case GuideItem::settings: setPage(GuidePage::settings); return;
     case GuideItem::library: {
-        const GameEntry sessionGame = session_->game;
-        returning_ = true;
+        const GameEntry sessionGame = session()->game;
+        shared_->setReturning(true);
         hideMenu();
-        if (appState_) openGamePage(library_ ? library_->game(sessionGame.id).value_or(sessionGame) : sessionGame);
+        if (appState_) openGamePage(library() ? library()->game(sessionGame.id).value_or(sessionGame) : sessionGame);
         returnToApp();
         return;
     }
@@ -298,7 +300,7 @@ void GuideOverlay::bringAppForward(int attempt) {
     windows.activateIgnoringOtherApps();
     if (AppWindows::Window* window = windows.mainWindow()) window->makeKeyAndOrderFront();
     if (windows.isActive() || attempt >= kForwardAttempts) {
-        returning_ = false;
+        shared_->setReturning(false);
         return;
     }
     QPointer<GuideOverlay> self(this);
@@ -308,20 +310,20 @@ void GuideOverlay::bringAppForward(int attempt) {
 }
 
 void GuideOverlay::confirmControllerSetup() {
-    if (session_) {
-        if (const auto id = Emulators::emulatorID(session_->app))
+    if (session()) {
+        if (const auto id = Emulators::emulatorID(session()->app))
             UserDefaults::standard().set(QStringLiteral("controllerConfigured.") + *id, true);
-        pausing_->resumeGame(session_->app);
+        pausing_->resumeGame(session()->app);
     } else {
         hideMenu();
     }
 }
 
 void GuideOverlay::resumeToEmulatorSettings() {
-    if (!session_ || !session_->app) return;
-    const qint64 pid = session_->app->processIdentifier();
+    if (!session() || !session()->app) return;
+    const qint64 pid = session()->app->processIdentifier();
     QPointer<GuideOverlay> self(this);
-    pausing_->resumeGame(session_->app, [self, pid] {
+    pausing_->resumeGame(session()->app, [self, pid] {
         if (self) self->openEmulatorSettings(pid);
     });
 }

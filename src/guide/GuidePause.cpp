@@ -4,7 +4,7 @@
 
 #include "guide/GameProcess.h"
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
+#include "guide/GuideShared.h"
 #include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
@@ -23,8 +23,9 @@
 
 namespace quelm {
 
-GuidePause::GuidePause(GuideContext& guide)
-    : guide_(guide) {}
+GuidePause::GuidePause(GuideShared& shared, GuideCapsule& capsule)
+    : shared_(shared),
+      capsule_(capsule) {}
 
 GuidePause::~GuidePause() {
     thawAllOnExit();
@@ -57,7 +58,7 @@ bool GuidePause::freeze(const RunningApp& app) {
         return app->isTerminated();
     }
     placementLog(QStringLiteral("pause: %1 stopped").arg(pid));
-    if (LibraryStore* library = guide_.library()) library->launches().gameSeen(app);
+    if (LibraryStore* library = shared_.library()) library->launches().gameSeen(app);
     Paused game;
     game.pid = pid;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
@@ -90,8 +91,8 @@ void GuidePause::drop(qint64 pid) {
 void GuidePause::closeRequested(qint64 pid) {
     if (!isPaused(pid)) return;
     placementLog(QStringLiteral("pause: %1 asked to close its window").arg(pid));
-    const std::optional<GuideSession>& session = guide_.session();
-    if (guide_.panelVisible() && session && session->app && session->app->processIdentifier() == pid)
+    const std::optional<GuideSession>& session = shared_.session();
+    if (shared_.panelVisible() && session && session->app && session->app->processIdentifier() == pid)
         resumeGame(session->app);
     else
         thaw(pid, true, [] {});
@@ -109,7 +110,7 @@ void GuidePause::installObservers() {
 }
 
 void GuidePause::appActivated(std::optional<qint64> pid) {
-    if (guide_.returning() || guide_.panelVisible() || !pid || !isPaused(*pid)) return;
+    if (shared_.returning() || shared_.panelVisible() || !pid || !isPaused(*pid)) return;
     placementLog(QStringLiteral("pause: %1 came forward without the guide").arg(*pid));
     thaw(*pid, false, [] {});
 }
@@ -123,9 +124,9 @@ void GuidePause::thawAllOnExit() {
 }
 
 void GuidePause::resumeGame(const RunningApp& app, std::function<void()> then) {
-    if (guide_.leaving()) return;
-    guide_.setLeaving(true);
-    if (ControllerInput* controller = guide_.controller()) controller->overlayHandler = [](PadEvent) {};
+    if (shared_.leaving()) return;
+    shared_.setLeaving(true);
+    if (ControllerInput* controller = shared_.controller()) controller->overlayHandler = [](PadEvent) {};
     QPointer<GuidePause> self(this);
     auto refocus = [self, app, then] {
         if (self) self->refocusGame(app, then);
@@ -164,7 +165,7 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
 }
 
 void GuidePause::refocusGame(const RunningApp& app, std::function<void()> then) {
-    if (GuidePanel* panel = guide_.panel()) panel->letGo(); // the keyboard goes back to the game
+    if (GuidePanel* panel = shared_.panel()) panel->letGo(); // the keyboard goes back to the game
     if (app) {
         RunningApplications::shared().activate(app);
         const qint64 pid = app->processIdentifier();
@@ -180,9 +181,9 @@ void GuidePause::refocusGame(const RunningApp& app, std::function<void()> then) 
 }
 
 void GuidePause::finishResume(std::function<void()> then) {
-    guide_.hideMenu();
-    guide_.setLeaving(false);
-    guide_.capsule().hideCursorOverGame();
+    shared_.moves().hideMenu();
+    shared_.setLeaving(false);
+    capsule_.hideCursorOverGame();
     if (then) then();
 }
 

@@ -12,7 +12,8 @@
 
 namespace quelm {
 
-class GuideContext;
+class GuideShared;
+class GuideCapsule;
 
 // The game's process (and OpenEmu's helpers with it) paused with SIGSTOP when the panel opens over it,
 // and resumed with SIGCONT: once the pad and the keys are let go, when the user brings the game forward,
@@ -28,7 +29,7 @@ public:
     static constexpr double kAfterSignalDelay = 0.05;
     static constexpr double kFinishResumeDelay = 0.15;
 
-    explicit GuidePause(GuideContext& guide);
+    GuidePause(GuideShared& shared, GuideCapsule& capsule);
     // Resumes what it paused.
     ~GuidePause() override;
 
@@ -78,7 +79,8 @@ private:
     void refocusGame(const RunningApp& app, std::function<void()> then);
     void finishResume(std::function<void()> then);
 
-    GuideContext& guide_;
+    GuideShared& shared_;
+    GuideCapsule& capsule_;
     QList<Paused> paused_;
     QList<qint64> briefRuns_; // paused games, running for a moment
     bool thawWatch_ = false;

@@ -10,7 +10,7 @@
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
+#include "guide/GuideShared.h"
 #include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "l10n/Localization.h"
@@ -287,8 +287,15 @@ void placementWorker(const Placement& p) {
 
 GuideCurtain::~GuideCurtain() = default;
 
-GuidePlacement::GuidePlacement(GuideContext& guide)
-    : guide_(guide) {
+std::optional<qint64> GuidePlacement::launchQuestionPID() const { return shared_.launchQuestionPID(); }
+
+QString GuidePlacement::launchQuestionName() const {
+    return shared_.launchQuestionPID() ? launchQuestionName_ : QString();
+}
+
+GuidePlacement::GuidePlacement(GuideShared& shared, GuideCapsule& capsule)
+    : shared_(shared),
+      capsule_(capsule) {
     // Background placement steps stop asking the main thread once the program is on its way out.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [gone = gone_] { gone->store(true); });
@@ -330,8 +337,8 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
 
 void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::optional<std::uint32_t> window,
                                         const QString& title) {
-    const bool again = launchQuestionPID_ == pid; // the chord brings a question handed over back
-    launchQuestionPID_ = pid;
+    const bool again = shared_.launchQuestionPID() == pid; // the chord brings a question handed over back
+    shared_.setLaunchQuestionPID(pid);
     launchQuestionName_ = name;
     if (window)
         launchQuestionWindow_ = window;
@@ -349,7 +356,7 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
         launchFailureReported_ = launchQuestionAbout_ == QuestionAbout::starting && app &&
                                  Emulators::isFailureReport(app, title) && !showsGame(app);
         // The time the question waits for its answer is no play time.
-        if (LibraryStore* library = guide_.library(); library && app) library->sessions().holdPlayTime(app, true);
+        if (LibraryStore* library = shared_.library(); library && app) library->sessions().holdPlayTime(app, true);
     }
     // The question's own window above everything (the emulator's full-screen window included), with
     // the keyboard: the window handed over, else the dialog the window list shows now.
@@ -379,12 +386,12 @@ void GuidePlacement::showQuestionCapsule(qint64 pid) {
     // B calls off a launch only: a game being closed has no launch to cancel.
     if (launchQuestionAbout_ == QuestionAbout::starting)
         capsule.detail = localized(QStringLiteral("B: cancel the launch"));
-    guide_.capsule().showHUD(capsule, pid);
+    capsule_.showHUD(capsule, pid);
 }
 
 void GuidePlacement::gameClosing(qint64 pid, bool byGuide) {
     closing_.insert(pid, closing_.value(pid, false) || byGuide);
-    if (launchQuestionPID_ != pid || launchQuestionAbout_ == QuestionAbout::quitting) return;
+    if (shared_.launchQuestionPID() != pid || launchQuestionAbout_ == QuestionAbout::quitting) return;
     // A question handed over as the game's start-up question is, from now on, the question to quit.
     launchQuestionAbout_ = QuestionAbout::quitting;
     launchFailureReported_ = false;
@@ -409,13 +416,13 @@ void GuidePlacement::stopWatchingCloseRequests(qint64 pid) {
 }
 
 void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
-    if (launchQuestionPID_ != pid) return;
-    launchQuestionPID_.reset();
+    if (shared_.launchQuestionPID() != pid) return;
+    shared_.setLaunchQuestionPID(std::nullopt);
     launchQuestionWindow_.reset();
     launchQuestionAbout_ = QuestionAbout::starting;
     const bool failed = std::exchange(launchFailureReported_, false);
-    guide_.capsule().hideHUD();
-    LibraryStore* library = guide_.library();
+    capsule_.hideHUD();
+    LibraryStore* library = shared_.library();
     if (library) library->sessions().holdPlayTime(app, false);
     if (failed && !app->isTerminated() && !showsGame(app)) {
         // The emulator could not load the game and sits on its own screen: the start is over. It is
@@ -423,7 +430,7 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
         if (library) {
             const QString emulator = app->localizedName();
             QString title;
-            if (const std::optional<GameEntry> game = library->game(guide_.launchedGame(pid).value_or(QUuid())))
+            if (const std::optional<GameEntry> game = library->game(shared_.launchedGame(pid).value_or(QUuid())))
                 title = game->title.toString();
             library->sessions().startFailed(
                 app, format(localized(QStringLiteral("%@ could not start: %@ could not load the game.")),
@@ -433,10 +440,10 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
         placementLog(app->localizedName() + QStringLiteral(" could not load the game: ended"));
         if (placingApp && placingApp->processIdentifier() == pid) placingApp.reset();
         stopLaunchingApp(app);
-        guide_.returnToApp();
+        shared_.moves().returnToApp();
         return;
     }
-    guide_.capsule().launchQuestionAnswered(pid);
+    capsule_.launchQuestionAnswered(pid);
     if (target && !app->isTerminated()) showCurtain(*target);
 }
 
@@ -479,7 +486,7 @@ void GuidePlacement::bringGameForward(const RunningApp& app, int attempt) {
             return;
         }
         self->hideCurtain();
-        if (active) self->guide_.capsule().hideCursorOverGame();
+        if (active) self->capsule_.hideCursorOverGame();
     });
 }
 
@@ -497,34 +504,34 @@ void GuidePlacement::forgetPlacingApp(const RunningApp& app) {
 // ---- cancelling a launch (the controller's B, the curtain's button or the progress sheet's cancel) ----
 
 bool GuidePlacement::cancelLaunch() {
-    LibraryStore* library = guide_.library();
+    LibraryStore* library = shared_.library();
     if (!library) return false;
     const std::optional<LibraryLaunch::Launching> launching = library->launches().launching();
     // A question asked while the game is being closed is no launch to call off.
-    const bool startQuestion = launchQuestionPID_ && launchQuestionAbout_ == QuestionAbout::starting;
+    const bool startQuestion = shared_.launchQuestionPID() && launchQuestionAbout_ == QuestionAbout::starting;
     if (!curtainVisible() && !launching && !startQuestion) return false; // B keeps its other meanings
 
     RunningApp target = placingApp;
     if (!target && launching) target = library->sessions().isRunning(launching->gameID);
     // Through the library, so that an application that comes up after this is ended, not played.
     library->launches().cancelLaunch();
-    launchQuestionPID_.reset();
+    shared_.setLaunchQuestionPID(std::nullopt);
     launchQuestionAbout_ = QuestionAbout::starting;
     placingApp.reset(); // the placement stops at its next look, a question watch at its next poll
     hideCurtain();
-    guide_.capsule().hideHUD();
+    capsule_.hideHUD();
     if (target && !target->isTerminated()) stopLaunchingApp(target);
-    guide_.returnToApp();
+    shared_.moves().returnToApp();
 
     GuideHUD capsule;
     capsule.text = localized(QStringLiteral("Launch cancelled"));
     capsule.icon = QStringLiteral("xmark.circle.fill");
-    const std::optional<GuideSession>& session = guide_.session();
+    const std::optional<GuideSession>& session = shared_.session();
     const std::optional<qint64> pid =
         session && session->app ? std::optional<qint64>(session->app->processIdentifier()) : std::nullopt;
-    guide_.capsule().showHUD(capsule, pid);
-    const int token = guide_.capsule().hudToken();
-    QPointer<GuideCapsule> shown(&guide_.capsule());
+    capsule_.showHUD(capsule, pid);
+    const int token = capsule_.hudToken();
+    QPointer<GuideCapsule> shown(&capsule_);
     Scheduler::shared().after(kCancelledToast, [shown, token] {
         if (shown) shown->expireToast(token);
     });

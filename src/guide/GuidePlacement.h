@@ -15,7 +15,8 @@
 
 namespace quelm {
 
-class GuideContext;
+class GuideShared;
+class GuideCapsule;
 
 // The window of the calibration curtain, as the guide drives it: made once (by the factory the app
 // object installs) and reused. It covers a screen above every other window (a full-screen game's
@@ -63,7 +64,7 @@ public:
     static constexpr double kOpenEmuStopWait = 1.0;
     static constexpr double kStopForceAfter = 4.0;
 
-    explicit GuidePlacement(GuideContext& guide);
+    GuidePlacement(GuideShared& shared, GuideCapsule& capsule);
     // Tells its background worker to stop.
     ~GuidePlacement() override;
 
@@ -71,10 +72,10 @@ public:
     RunningApp placingApp;
     // Clears `placingApp` when it is `app` (the same process).
     void forgetPlacingApp(const RunningApp& app);
-    // The process whose start-up question has been handed to the user.
-    std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
+    // The process whose start-up question has been handed to the user (kept with what the parts share).
+    std::optional<qint64> launchQuestionPID() const;
     // Its emulator's name, as the question's capsule says it; empty when no question is handed over.
-    QString launchQuestionName() const { return launchQuestionPID_ ? launchQuestionName_ : QString(); }
+    QString launchQuestionName() const;
     // What the question handed over is about: starting the game, or ending it (asked while its window
     // was being closed, or while the guide quits it). Its capsule and Big Picture say so, and B cancels
     // only a launch.
@@ -126,8 +127,8 @@ private:
     void stopLaunchingApp(const RunningApp& app);
     void showQuestionCapsule(qint64 pid);
 
-    GuideContext& guide_;
-    std::optional<qint64> launchQuestionPID_;
+    GuideShared& shared_;
+    GuideCapsule& capsule_;
     QString launchQuestionName_;
     std::optional<std::uint32_t> launchQuestionWindow_;
     bool launchFailureReported_ = false; // the question is the emulator's report of a game it cannot load

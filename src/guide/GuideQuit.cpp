@@ -9,8 +9,8 @@
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
+#include "guide/GuideShared.h"
 #include "guide/GuideStates.h"
 #include "guide/PlacementLog.h"
 #include "input/ControllerInput.h"
@@ -62,8 +62,9 @@ struct Probe {
 
 } // namespace
 
-GuideQuit::GuideQuit(GuideContext& guide, GuidePause& pausing, GuideStates& states)
-    : guide_(guide),
+GuideQuit::GuideQuit(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing, GuideStates& states)
+    : shared_(shared),
+      capsule_(capsule),
       pausing_(pausing),
       states_(states) {}
 
@@ -74,11 +75,11 @@ void GuideQuit::setQuitStarted(std::optional<Date> when) {
 }
 
 void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
-    if (guide_.leaving() || !app) return;
-    guide_.setLeaving(true);
-    if (ControllerInput* controller = guide_.controller())
+    if (shared_.leaving() || !app) return;
+    shared_.setLeaving(true);
+    if (ControllerInput* controller = shared_.controller())
         controller->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
-    guide_.setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
+    shared_.setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
     quittingTitle_ = game.title.toString();
     setQuitStarted(quelm::now());
     QPointer<GuideQuit> self(this);
@@ -211,8 +212,8 @@ void GuideQuit::evaluateQuitStep(const RunningApp& app, const Date& requested, s
 
 void GuideQuit::handQuitToUser(const RunningApp& app, int token) {
     if (token != quitToken_) return; // the quit ended within the hand-over's pause
-    if (GuidePanel* panel = guide_.panel()) panel->orderOut();
-    if (ControllerInput* controller = guide_.controller())
+    if (GuidePanel* panel = shared_.panel()) panel->orderOut();
+    if (ControllerInput* controller = shared_.controller())
         controller->overlayHandler = nullptr; // the pad drives the emulator again
     showQuestionCapsule(app);
 }
@@ -223,7 +224,7 @@ void GuideQuit::showClosingCapsule(const Date& since, std::optional<double> forc
     capsule.busy = true;
     capsule.since = since;
     capsule.forceAfter = forceAfter;
-    guide_.capsule().showHUD(capsule, app->processIdentifier());
+    capsule_.showHUD(capsule, app->processIdentifier());
 }
 
 void GuideQuit::showQuestionCapsule(const RunningApp& app) {
@@ -231,7 +232,7 @@ void GuideQuit::showQuestionCapsule(const RunningApp& app) {
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to finish quitting")), app->localizedName());
     capsule.icon = kQuestionIcon;
     capsule.busy = true;
-    guide_.capsule().showHUD(capsule, app->processIdentifier());
+    capsule_.showHUD(capsule, app->processIdentifier());
 }
 
 void GuideQuit::scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then,
@@ -262,58 +263,58 @@ void GuideQuit::quitCheck(const RunningApp& app, const Date& requested, std::fun
 
 void GuideQuit::finishQuit(std::function<void()> then) {
     ++quitToken_;
-    guide_.capsule().hideHUD();
-    guide_.hideMenu();
-    guide_.setLeaving(false);
+    capsule_.hideHUD();
+    shared_.moves().hideMenu();
+    shared_.setLeaving(false);
     handedOver_ = false;
-    guide_.setToast(std::nullopt);
+    shared_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    if (LibraryStore* library = guide_.library()) library->sessions().tick();
+    if (LibraryStore* library = shared_.library()) library->sessions().tick();
     if (then) then();
 }
 
 void GuideQuit::abandonQuit() {
     ++quitToken_;
-    guide_.setLeaving(false);
+    shared_.setLeaving(false);
     handedOver_ = false;
-    guide_.setToast(std::nullopt);
+    shared_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    guide_.capsule().hideHUD();
+    capsule_.hideHUD();
 }
 
 void GuideQuit::quitCurrentGame() {
-    if (!guide_.session()) return;
-    const GuideSession session = *guide_.session();
+    if (!shared_.session()) return;
+    const GuideSession session = *shared_.session();
     QPointer<GuideQuit> self(this);
     quit(session.app, session.game, [self, session] {
         if (!self) return;
-        LibraryStore* library = self->guide_.library();
+        LibraryStore* library = self->shared_.library();
         const GameEntry game = library ? library->game(session.game.id).value_or(session.game) : session.game;
-        self->guide_.openGamePage(game);
-        self->guide_.returnToApp();
+        self->shared_.moves().openGamePage(game);
+        self->shared_.moves().returnToApp();
     });
 }
 
 void GuideQuit::quitGame(const QUuid& gameID) {
-    LibraryStore* library = guide_.library();
-    if (guide_.leaving() || !library) return;
+    LibraryStore* library = shared_.library();
+    if (shared_.leaving() || !library) return;
     const RunningApp app = library->sessions().isRunning(gameID);
     const std::optional<GameEntry> game = library->game(gameID);
     if (!app || !game) return;
-    if (guide_.panelVisible()) guide_.hideMenu();
+    if (shared_.panelVisible()) shared_.moves().hideMenu();
     // The quit is the session's: its toast, capsule and the end of the session follow this game.
-    guide_.setSession(GuideSession{*game, app, quelm::now()});
+    shared_.setSession(GuideSession{*game, app, quelm::now()});
     QPointer<GuideQuit> self(this);
     quit(app, *game, [self] {
         if (!self) return;
-        if (LibraryStore* library = self->guide_.library()) library->sessions().tick();
-        self->guide_.returnToApp();
+        if (LibraryStore* library = self->shared_.library()) library->sessions().tick();
+        self->shared_.moves().returnToApp();
     });
 }
 
 void GuideQuit::restartGame() {
-    if (!guide_.session()) return;
-    const GuideSession session = *guide_.session();
+    if (!shared_.session()) return;
+    const GuideSession session = *shared_.session();
     QPointer<GuideQuit> self(this);
     auto quitAndRelaunch = [self, session](bool saved) {
         if (!self) return;
@@ -331,17 +332,17 @@ void GuideQuit::restartGame() {
     states.saveOrLoadState(true, [self, session, quitAndRelaunch](bool saved) {
         if (!self) return;
         Scheduler::shared().after(kRestartDelay, [self, session, quitAndRelaunch, saved] {
-            if (!self || !self->guide_.library()) return;
-            const auto current = self->guide_.library()->sessions().currentGame();
+            if (!self || !self->shared_.library()) return;
+            const auto current = self->shared_.library()->sessions().currentGame();
             if (!current || current->game.id != session.game.id) return; // another game, or none, is in front
-            self->guide_.setSession(GuideSession{current->game, current->app, current->start});
+            self->shared_.setSession(GuideSession{current->game, current->app, current->start});
             quitAndRelaunch(saved);
         });
     });
 }
 
 void GuideQuit::relaunchAfterQuit(const GameEntry& game, bool saved) {
-    LibraryStore* library = guide_.library();
+    LibraryStore* library = shared_.library();
     if (!library) return;
     library->launches().launch(library->game(game.id).value_or(game), saved, false);
 }

@@ -15,7 +15,8 @@
 
 namespace quelm {
 
-class GuideContext;
+class GuideShared;
+class GuideCapsule;
 class GuidePause;
 class GuideStates;
 
@@ -40,7 +41,7 @@ public:
     static constexpr double kOpenEmuCloseWait = 1.2;
     static constexpr double kRestartDelay = 1.5;
 
-    GuideQuit(GuideContext& guide, GuidePause& pausing, GuideStates& states);
+    GuideQuit(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing, GuideStates& states);
 
     // When the quit under way began (none when there is none).
     const std::optional<Date>& quitStarted() const { return quitStarted_; }
@@ -79,7 +80,8 @@ private:
     void showQuestionCapsule(const RunningApp& app);
     void relaunchAfterQuit(const GameEntry& game, bool saved);
 
-    GuideContext& guide_;
+    GuideShared& shared_;
+    GuideCapsule& capsule_;
     GuidePause& pausing_;
     GuideStates& states_;
     std::optional<Date> quitStarted_;

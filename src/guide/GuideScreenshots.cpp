@@ -6,8 +6,8 @@
 #include "emulators/RetroArch.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
+#include "guide/GuideShared.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
@@ -104,8 +104,9 @@ QImage cropToArea(const QImage& picture, const QRectF& pictureArea, const QRectF
 
 // ---- the guide's two roads ----
 
-GuideScreenshots::GuideScreenshots(GuideContext& guide, GuidePause& pausing)
-    : guide_(guide),
+GuideScreenshots::GuideScreenshots(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing)
+    : shared_(shared),
+      capsule_(capsule),
       pausing_(pausing) {}
 
 void GuideScreenshots::setStore(ScreenshotStore* store) { store_ = store; }
@@ -175,16 +176,16 @@ CommandShot takeCommandShot(const QString& gamePath, const QHash<QString, qint64
 } // namespace
 
 void GuideScreenshots::shareScreenshot() {
-    LibraryStore* library = guide_.library();
+    LibraryStore* library = shared_.library();
     if (!library) return;
     const auto current = library->sessions().currentGame();
     if (!current) {
         if (AppActivation::shared().isActive()) {
             std::optional<qint64> pid;
-            if (const std::optional<GuideSession>& session = guide_.session(); session && session->app)
+            if (const std::optional<GuideSession>& session = shared_.session(); session && session->app)
                 pid = session->app->processIdentifier();
-            guide_.capsule().showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
-                                              QStringLiteral("camera.fill"), 2.5, pid);
+            capsule_.showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
+                                      QStringLiteral("camera.fill"), 2.5, pid);
         }
         return;
     }
@@ -208,7 +209,7 @@ void GuideScreenshots::shareScreenshot() {
 
 void GuideScreenshots::shareByWindow(const RunningApp& app, const QString& title) {
     const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
-    const CaptureSource source = sourceFor(windowOf(app), guide_.panel());
+    const CaptureSource source = sourceFor(windowOf(app), shared_.panel());
     const QDateTime time = quelm::now().toDateTime();
     runInBackground(
         this, [source, title, time] { return captureScreenshot(source, title, time); },
@@ -219,17 +220,17 @@ void GuideScreenshots::shareDone(std::optional<qint64> pid, const std::optional<
     if (path) {
         EventSound::shared().play(QStringLiteral("screen-capture"));
         if (store_) store_->reload();
-        guide_.capsule().showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
-                                          QStringLiteral("camera.fill"), 2.0, pid);
+        capsule_.showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
+                                  QStringLiteral("camera.fill"), 2.0, pid);
     } else {
-        guide_.capsule().showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
+        capsule_.showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
     }
 }
 
 void GuideScreenshots::takeScreenshot() {
-    if (!guide_.session()) return;
-    const GuideSession session = *guide_.session();
-    guide_.setToast(localized(QStringLiteral("Taking a screenshot…")));
+    if (!shared_.session()) return;
+    const GuideSession session = *shared_.session();
+    shared_.setToast(localized(QStringLiteral("Taking a screenshot…")));
     if (Emulators::takesCommands(session.app)) {
         // Its own picture of the game: nothing of the guide over it, with or without a compositor.
         QPointer<GuideScreenshots> self(this);
@@ -253,7 +254,7 @@ void GuideScreenshots::captureByWindow(const GuideSession& session) {
         return;
     }
     // The whole screen: the panel steps aside for the capture and comes back after it.
-    if (GuidePanel* panel = guide_.panel()) panel->orderOut();
+    if (GuidePanel* panel = shared_.panel()) panel->orderOut();
     QPointer<GuideScreenshots> self(this);
     Scheduler::shared().after(kWholeScreenCaptureDelay, [self, session] {
         if (self) self->captureForMenu(session, std::nullopt);
@@ -261,7 +262,7 @@ void GuideScreenshots::captureByWindow(const GuideSession& session) {
 }
 
 void GuideScreenshots::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
-    const CaptureSource source = sourceFor(window, guide_.panel());
+    const CaptureSource source = sourceFor(window, shared_.panel());
     const QString title = session.game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     const bool hidPanel = !window;
@@ -271,14 +272,14 @@ void GuideScreenshots::captureForMenu(const GuideSession& session, std::optional
 }
 
 void GuideScreenshots::menuCaptureDone(bool hidPanel, bool saved) {
-    const std::optional<GuideSession>& session = guide_.session();
-    if (hidPanel && session && guide_.panel()) {
+    const std::optional<GuideSession>& session = shared_.session();
+    if (hidPanel && session && shared_.panel()) {
         const std::optional<qint64> pid =
             session->app ? std::optional<qint64>(session->app->processIdentifier()) : std::nullopt;
-        guide_.panel()->open(GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600)), true);
+        shared_.panel()->open(GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600)), true);
     }
     if (saved && store_) store_->reload();
-    guide_.setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
+    shared_.setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
 }
 
 // ---- an emulator's own screenshot ----

@@ -20,7 +20,8 @@
 
 namespace quelm {
 
-class GuideContext;
+class GuideShared;
+class GuideCapsule;
 class GuidePause;
 class ScreenshotStore;
 struct GuideSession;
@@ -66,7 +67,7 @@ public:
     static constexpr double kCommandShotPoll = 0.05;
     static constexpr double kCommandShotLimit = 3.0;
 
-    GuideScreenshots(GuideContext& guide, GuidePause& pausing);
+    GuideScreenshots(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing);
 
     // The list the captures go into, reloaded after each one (the app object's).
     void setStore(ScreenshotStore* store);
@@ -95,7 +96,8 @@ private:
                                const QString& title, const QDateTime& time, const Date& deadline, bool ran,
                                ShotDone done);
 
-    GuideContext& guide_;
+    GuideShared& shared_;
+    GuideCapsule& capsule_;
     GuidePause& pausing_;
     QPointer<ScreenshotStore> store_;
 };

@@ -8,8 +8,8 @@
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideCapsule.h"
-#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
+#include "guide/GuideShared.h"
 #include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
@@ -42,13 +42,14 @@ void pressStateCommand(QObject* context, const RunningApp& app, bool save, std::
 
 } // namespace
 
-GuideStates::GuideStates(GuideContext& guide, GuidePause& pausing)
-    : guide_(guide),
+GuideStates::GuideStates(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing)
+    : shared_(shared),
+      capsule_(capsule),
       pausing_(pausing) {}
 
 std::optional<QString> GuideStates::sessionEmulatorID() const {
-    if (!guide_.session()) return std::nullopt;
-    return Emulators::emulatorID(guide_.session()->app);
+    if (!shared_.session()) return std::nullopt;
+    return Emulators::emulatorID(shared_.session()->app);
 }
 
 std::optional<Emulators::StateKeys> GuideStates::stateKeys() const {
@@ -62,18 +63,18 @@ bool GuideStates::canReachSaveStates() const {
     if (!id || !Emulators::guideHandlesStates(*id)) return false;
     // A shortcut or the emulator's own commands need no permission here; the menu road needs the
     // accessibility interface.
-    return Emulators::stateKeys(*id).has_value() || Emulators::takesCommands(guide_.session()->app) ||
+    return Emulators::stateKeys(*id).has_value() || Emulators::takesCommands(shared_.session()->app) ||
            AccessibilityService::shared().isProcessTrusted(false);
 }
 
 QString GuideStates::stateSubtitle() const {
     auto filled = [this](const char* text) {
-        return format(localized(QString::fromUtf8(text)), guide_.sessionAppName());
+        return format(localized(QString::fromUtf8(text)), shared_.sessionAppName());
     };
     const auto id = sessionEmulatorID();
     if (id && Emulators::escapeStateMenu().contains(*id)) return filled("Press Esc on the keyboard: %@'s menu");
     if (stateKeys()) return filled("Quick slot 1");
-    if (guide_.session() && Emulators::takesCommands(guide_.session()->app)) return filled("%@'s current save slot");
+    if (shared_.session() && Emulators::takesCommands(shared_.session()->app)) return filled("%@'s current save slot");
     if (id) {
         if (Emulators::ownStateMenu().contains(*id)) return filled("Use %@'s own menu");
         if (canReachSaveStates()) return filled("Through %@'s menu");
@@ -83,13 +84,13 @@ QString GuideStates::stateSubtitle() const {
 }
 
 bool GuideStates::hasStateToLoad() const {
-    const std::optional<GuideSession>& session = guide_.session();
+    const std::optional<GuideSession>& session = shared_.session();
     const auto id = sessionEmulatorID();
     if (!session || !id) return true;
     const QString gamePath = session->game.path.toString();
     if (Emulators::saveStateFolders(*id, gamePath).isEmpty()) return true; // nothing to look at
     const std::optional<GameEntry> game =
-        guide_.library() ? guide_.library()->game(session->game.id).value_or(session->game) : session->game;
+        shared_.library() ? shared_.library()->game(session->game.id).value_or(session->game) : session->game;
     if (game && game->statePath && QFileInfo(game->statePath->toString()).isFile()) return true;
     return !Emulators::statePaths(*id, gamePath, Date::distantPast()).isEmpty();
 }
@@ -102,22 +103,22 @@ std::optional<QString> GuideStates::finishedState(const QString& emulatorID, con
 }
 
 void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
-    const std::optional<GuideSession>& current = guide_.session();
+    const std::optional<GuideSession>& current = shared_.session();
     if (current && canReachSaveStates()) {
         const std::optional<Emulators::StateKeys> row = stateKeys();
         if (!row && !Emulators::takesCommands(current->app) && !AccessibilityService::shared().isProcessTrusted(true)) {
-            guide_.setToast(localized(QStringLiteral(
+            shared_.setToast(localized(QStringLiteral(
                 "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
             return;
         }
         if (!save && !hasStateToLoad()) {
             placementLog(QStringLiteral("state: no save state of %1 to load").arg(current->game.title.toString()));
-            guide_.setToast(localized(QStringLiteral("There's no save state to load yet: use Save state first.")));
+            shared_.setToast(localized(QStringLiteral("There's no save state to load yet: use Save state first.")));
             if (then) then(false);
             return;
         }
         const GuideSession session = *current;
-        const QString name = guide_.sessionAppName();
+        const QString name = shared_.sessionAppName();
         // The folders are watched from before the command, so that the emulator's read of the state is seen.
         std::shared_ptr<FileWatch> reads;
         if (const auto id = sessionEmulatorID(); id && !save)
@@ -146,7 +147,7 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
     else
         message = "This game runs natively, without an emulator: there are no save states. Save from the game's own "
                   "menu, like on the console.";
-    guide_.setToast(format(localized(QString::fromUtf8(message)), guide_.sessionAppName()));
+    shared_.setToast(format(localized(QString::fromUtf8(message)), shared_.sessionAppName()));
 }
 
 void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
@@ -180,8 +181,8 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
     const std::optional<qint64> pid =
         session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
     if (!sent) {
-        guide_.capsule().showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name),
-                                          kWarningIcon, 3.0, pid);
+        capsule_.showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name),
+                                  kWarningIcon, 3.0, pid);
         if (then) then(false);
         return;
     }
@@ -191,7 +192,7 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         if (reads && reads->watching())
             lookForLoad(session, reads, quelm::now().addingSeconds(kLoadCheckLimit));
         else
-            guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+            capsule_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
         if (then) then(true);
         return;
     }
@@ -204,19 +205,18 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         saving.text = localized(QStringLiteral("Saving…"));
         saving.icon = kSaveIcon;
         saving.busy = true;
-        guide_.capsule().showHUD(saving, pid);
+        capsule_.showHUD(saving, pid);
     } else {
-        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
+        capsule_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
     }
     verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin), key);
     if (then) then(true);
 }
 
 void GuideStates::stateFileFound(const GuideSession& session, const QString& path) {
-    if (LibraryStore* library = guide_.library()) library->markStateSaved(session.game.id, path);
-    guide_.capsule().showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
-                                      session.app ? std::optional<qint64>(session.app->processIdentifier())
-                                                  : std::nullopt);
+    if (LibraryStore* library = shared_.library()) library->markStateSaved(session.game.id, path);
+    capsule_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
+                              session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
 }
 
 void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since,
@@ -225,7 +225,7 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
     if (!id) return;
     if (Emulators::saveStateFolders(*id, session.game.path.toString()).isEmpty()) {
         // Nothing to look at: the save is recorded as made.
-        LibraryStore* library = guide_.library();
+        LibraryStore* library = shared_.library();
         if (library && library->game(session.game.id)) library->markStateSaved(session.game.id, std::nullopt);
         return;
     }
@@ -265,7 +265,7 @@ void GuideStates::lookForState(const QString& emulatorID, const GuideSession& se
         return;
     }
     const QString name = session.app ? session.app->localizedName() : QString();
-    guide_.capsule().showPlainCapsule(
+    capsule_.showPlainCapsule(
         format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
         kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
 }
@@ -280,7 +280,7 @@ void GuideStates::lookForLoad(const GuideSession& session, std::shared_ptr<FileW
         if (!states.contains(path)) continue;
         placementLog(
             QStringLiteral("state: %1 read %2").arg(session.app ? session.app->localizedName() : QString(), path));
-        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+        capsule_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
         return;
     }
     if (quelm::now() < deadline && session.app && !session.app->isTerminated()) {
@@ -292,7 +292,7 @@ void GuideStates::lookForLoad(const GuideSession& session, std::shared_ptr<FileW
     }
     const QString name = session.app ? session.app->localizedName() : QString();
     placementLog(QStringLiteral("state: %1 read no save state").arg(name));
-    guide_.capsule().showPlainCapsule(
+    capsule_.showPlainCapsule(
         format(localized(QStringLiteral("%@ didn't load the save state. Check its save state shortcuts.")), name),
         kWarningIcon, 4.0, pid);
 }
@@ -349,10 +349,9 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
     auto report = [self, pid](bool loaded) {
         if (!self) return;
         if (loaded)
-            self->guide_.capsule().showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0,
-                                                    pid);
+            self->capsule_.showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0, pid);
         else
-            self->guide_.capsule().showPlainCapsule(
+            self->capsule_.showPlainCapsule(
                 localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
                 3.0, pid);
     };
@@ -367,7 +366,7 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
         return;
     }
     if (!AccessibilityService::shared().isProcessTrusted(false)) {
-        guide_.capsule().showPlainCapsule(
+        capsule_.showPlainCapsule(
             localized(QStringLiteral("Allow Quelm in Accessibility to load your save state automatically.")),
             kWarningIcon, 4.0, pid);
         return;

@@ -15,7 +15,8 @@
 namespace quelm {
 
 class FileWatch;
-class GuideContext;
+class GuideCapsule;
+class GuideShared;
 class GuidePause;
 struct GuideSession;
 
@@ -41,7 +42,7 @@ public:
     static constexpr double kLoadCheckLimit = 5.0;
     static constexpr double kLoadCheckPoll = 0.1;
 
-    GuideStates(GuideContext& guide, GuidePause& pausing);
+    GuideStates(GuideShared& shared, GuideCapsule& capsule, GuidePause& pausing);
 
     // The save and load shortcuts of the session's emulator, when it has them.
     std::optional<Emulators::StateKeys> stateKeys() const;
@@ -88,7 +89,8 @@ private:
     void loadStateAfterLaunch(const RunningApp& app);
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
 
-    GuideContext& guide_;
+    GuideShared& shared_;
+    GuideCapsule& capsule_;
     GuidePause& pausing_;
 };
 

@@ -616,7 +616,7 @@ void GuideMenuView::refreshCover() {
         consoleRow_->insertWidget(0, consoleTag_);
         consoleTag_->show();
     }
-    appName_->setText(guide_.hasSession() ? guide_.sessionAppName() : QString());
+    appName_->setText(guide_.hasSession() ? guide_.shared().sessionAppName() : QString());
     // The tiles are made anew for each game: their colour is the game's accent.
     qDeleteAll(stats_);
     stats_.clear();
@@ -664,7 +664,7 @@ void GuideMenuView::refreshInfo() {
     }
     qDeleteAll(infoTiles_);
     infoTiles_.clear();
-    for (const GuideFact& fact : guideInfoRows(current, guide_.sessionAppName(), sizeText_)) {
+    for (const GuideFact& fact : guideInfoRows(current, guide_.shared().sessionAppName(), sizeText_)) {
         auto* tile = new InfoTile(InfoTileContent{fact.icon, fact.label, fact.value, accent_});
         infoTiles_ << tile;
         infoRows_->addWidget(tile);
