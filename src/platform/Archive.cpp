@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelm {
 
@@ -31,55 +34,77 @@ QString parentOf(QString path) {
 
 QStringList partsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
-// The symbolic links unpacked so far (paths relative to the folder, without "." parts), so that a
-// later link or entry is never resolved through one of them: a link is checked as text, and a chain
-// of links ("d -> ." then "c -> d/..") could otherwise lead outside while each looks harmless.
+QStringList withoutDots(const QStringList& parts) {
+    QStringList out;
+    for (const QString& part : parts)
+        if (part != QLatin1String(".")) out << part;
+    return out;
+}
+
+QString keyOf(const QString& entryPath) { return withoutDots(partsOf(entryPath)).join(QLatin1Char('/')); }
+
+// The symbolic links of the unpacked tree (paths relative to the folder, without "." parts). A link is
+// read as text, which is where the kernel leads only while no folder on its way is itself a link: so no
+// link or entry may pass through a link, whichever of the two the archive holds first ("c -> d/.." then
+// "d -> ."), and each link is checked again against the whole tree once everything is unpacked. A link
+// may end at another link: that one is held to the same rules.
 class UnpackedLinks {
 public:
-    void add(const QString& entryPath) { links_.insert(normalized(partsOf(entryPath)).join(QLatin1Char('/'))); }
-
-    bool isLink(const QString& entryPath) const {
-        return links_.contains(normalized(partsOf(entryPath)).join(QLatin1Char('/')));
+    void add(const QString& entryPath, const QString& target) {
+        const QString key = keyOf(entryPath);
+        everLinks_.insert(key);
+        targets_.insert(key, target);
     }
 
-    // True when any folder on the way to `entryPath` is a link unpacked earlier.
+    bool isLink(const QString& entryPath) const { return everLinks_.contains(keyOf(entryPath)); }
+
+    // True when any folder on the way to `entryPath` is a link.
     bool entryPassesThroughLink(const QString& entryPath) const {
-        const QStringList parts = normalized(partsOf(entryPath));
+        const QStringList parts = withoutDots(partsOf(entryPath));
         QStringList prefix;
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             prefix << parts[i];
-            if (links_.contains(prefix.join(QLatin1Char('/')))) return true;
+            if (everLinks_.contains(prefix.join(QLatin1Char('/')))) return true;
         }
         return false;
     }
 
-    // A symbolic link at `entryPath` pointing to `target` is refused when the target is absolute,
-    // climbs above the folder from the link's own folder, or passes through a link unpacked earlier.
+    // A symbolic link at `entryPath` pointing to `target` is refused when the target is absolute, climbs
+    // above the folder from the link's own folder, or passes through a link known so far.
     bool linkIsUnsafe(const QString& entryPath, const QString& target) const {
         if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return true;
-        QStringList at = normalized(partsOf(parentOf(entryPath)));
-        for (const QString& part : partsOf(target)) {
-            if (part == QLatin1String(".")) continue;
-            if (part == QLatin1String("..")) {
+        QStringList at = withoutDots(partsOf(parentOf(entryPath)));
+        const QStringList parts = withoutDots(partsOf(target));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i] == QLatin1String("..")) {
                 if (at.isEmpty()) return true;
                 at.removeLast();
                 continue;
             }
-            at << part;
-            if (links_.contains(at.join(QLatin1Char('/')))) return true;
+            at << parts[i];
+            // Only the last part may be a link: the kernel goes on from where that link leads.
+            if (i + 1 < parts.size() && everLinks_.contains(at.join(QLatin1Char('/')))) return true;
         }
         return false;
     }
 
-private:
-    static QStringList normalized(const QStringList& parts) {
+    // The links that, in the whole unpacked tree, lead outside or pass through a link.
+    QStringList unsafeInTree() const {
         QStringList out;
-        for (const QString& part : parts)
-            if (part != QLatin1String(".")) out << part;
+        for (auto it = targets_.cbegin(); it != targets_.cend(); ++it)
+            if (entryPassesThroughLink(it.key()) || linkIsUnsafe(it.key(), it.value())) out << it.key();
+        out.sort();
         return out;
     }
-    QSet<QString> links_;
+
+private:
+    QSet<QString> everLinks_; // every path a link was written at (a later entry there may have replaced it)
+    QHash<QString, QString> targets_; // the last link written at each path -> its target
 };
+
+// The permission bits an unpacked file keeps: no set-user-id, set-group-id or sticky bit, and nobody
+// but the owner and the group may write it.
+constexpr int kKeptPermissions = 0775;
 
 } // namespace
 
@@ -94,9 +119,22 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
     // refusal of absolute paths cannot be used.
     archive_write_disk_set_standard_lookup(out);
     std::optional<QString> error;
+    QByteArray base; // the folder's real path and a slash, once known
+    UnpackedLinks links;
     auto finish = [&] {
         archive_read_free(in);
         archive_write_free(out);
+        // However the run ended, every link is checked against the whole tree; one that leads outside
+        // or through another link is taken away again.
+        const QStringList unsafe = links.unsafeInTree();
+        for (const QString& path : unsafe) {
+            const QByteArray at = base + QFile::encodeName(path);
+            struct stat st {};
+            if (!links.entryPassesThroughLink(path) && ::lstat(at.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+                ::unlink(at.constData());
+        }
+        if (!unsafe.isEmpty() && !error)
+            error = QStringLiteral("the archive holds a link that leaves the folder: %1").arg(unsafe.first());
         return error;
     };
     if (!Files::makeFolder(folder)) {
@@ -114,8 +152,7 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
         error = QStringLiteral("could not resolve %1").arg(folder);
         return finish();
     }
-    const QByteArray base = QFile::encodeName(realFolder) + '/';
-    UnpackedLinks links;
+    base = QFile::encodeName(realFolder) + '/';
     struct archive_entry* entry = nullptr;
     qint64 entries = 0;
     qint64 totalBytes = 0;
@@ -156,7 +193,9 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
                 error = QStringLiteral("the archive holds a link that leaves the folder: %1 -> %2").arg(path, target);
                 return finish();
             }
-            links.add(path);
+            links.add(path, target);
+        } else {
+            archive_entry_set_perm(entry, archive_entry_perm(entry) & kKeptPermissions);
         }
         archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
         if (hardlink) {

@@ -14,9 +14,13 @@ struct UnpackLimits {
 // Unpacks an archive (any format the system's archive library reads) into `folder`, creating it.
 // Refuses, and stops at, entries with absolute paths or ".." parts, hard links to such paths or to
 // symbolic links, symbolic links whose target is absolute, leads outside the folder or passes through
-// another link, and entries under a link; nothing is ever written outside `folder`, and no link leads
-// outside it. Entries are written under the real path of `folder` (resolved once after creating it). Entries already unpacked before a refusal stay, so callers unpack into a scratch folder
-// and keep it only on success. A message on failure, nothing on success. Any thread.
+// another link (whichever of the two links the archive holds first), and entries under a link; nothing
+// is ever written outside `folder`, and no link leads outside it (links are checked again against the
+// whole tree at the end, and one that fails is removed). Files and folders keep their permissions
+// without set-id or sticky bits and without write permission for others. Entries are written under the
+// real path of `folder` (resolved once after creating it). Entries already unpacked before a refusal
+// stay, so callers unpack into a scratch folder and keep it only on success. A message on failure,
+// nothing on success. Any thread.
 std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder, UnpackLimits limits = {});
 
 } // namespace quelm
