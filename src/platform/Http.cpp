@@ -16,6 +16,9 @@
 namespace quelm {
 
 namespace {
+// What a reply may hold that its handlers have not read yet.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
 class NetworkTransfer final : public HttpTransfer {
 public:
     explicit NetworkTransfer(QNetworkReply* reply)
@@ -213,7 +216,13 @@ QNetworkReply* NetworkHttpClient::start(const QByteArray& method, const QUrl& ur
         request.setSslConfiguration(tls);
     }
     if (method == "POST") return manager_->post(request, body);
-    return manager_->get(request);
+    QNetworkReply* reply = manager_->get(request);
+    // The network thread hands on at most this much that has not been read yet, and reads no more from
+    // the connection until it has been: an answer that comes faster than it is taken then waits in the
+    // connection, not in memory, and an end (a cancel, the longest length) reaches the network thread at
+    // once instead of behind everything it had queued.
+    reply->setReadBufferSize(kReadBufferBytes);
+    return reply;
 }
 
 std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url, double timeoutSeconds,

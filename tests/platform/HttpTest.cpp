@@ -14,6 +14,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 using namespace quelm;
 using namespace quelm::test;
 
@@ -302,6 +312,147 @@ TEST(HttpTest, AnEndedTransferClosesItsConnection) {
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(answer->error);
     EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+}
+
+namespace {
+
+// A server on threads of its own that answers every request 200 with a body of no announced length and
+// writes it as fast as the connection takes it, until the connection is closed. It counts, per
+// connection, the bytes the connection took and whether it has closed.
+class FloodServer {
+public:
+    FloodServer() {
+        listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(listening_, 16) == 0 &&
+            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptAll(); });
+    }
+    ~FloodServer() {
+        stopping_ = true;
+        ::shutdown(listening_, SHUT_RDWR);
+        acceptor_.join();
+        ::close(listening_);
+        for (auto& connection : connections_) {
+            ::shutdown(connection->fd, SHUT_RDWR);
+            connection->writer.join();
+            ::close(connection->fd);
+        }
+    }
+    FloodServer(const FloodServer&) = delete;
+    FloodServer& operator=(const FloodServer&) = delete;
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/flood").arg(port_)); }
+    int started() const { return started_; }
+    // The bytes connection `i` (in the order they came) took so far, and whether it has closed.
+    qint64 sent(int i) const { return connection(i).sent; }
+    bool closed(int i) const { return connection(i).closed; }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::atomic<qint64> sent{0};
+        std::atomic<bool> closed{false};
+        std::thread writer;
+    };
+
+    const Connection& connection(int i) const {
+        std::lock_guard lock(mutex_);
+        return *connections_.at(size_t(i));
+    }
+
+    void acceptAll() {
+        while (!stopping_) {
+            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            std::lock_guard lock(mutex_);
+            auto connection = std::make_unique<Connection>();
+            connection->fd = fd;
+            Connection* c = connection.get();
+            connection->writer = std::thread([this, c] { flood(*c); });
+            connections_.push_back(std::move(connection));
+            ++started_;
+        }
+    }
+
+    static void flood(Connection& c) {
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                c.closed = true;
+                return;
+            }
+            request.append(buffer, got);
+        }
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+        if (::send(c.fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
+            c.closed = true;
+            return;
+        }
+        const QByteArray body(256 * 1024, 'x');
+        for (;;) {
+            const ssize_t put = ::send(c.fd, body.constData(), size_t(body.size()), MSG_NOSIGNAL);
+            if (put <= 0) break;
+            c.sent += put;
+        }
+        c.closed = true;
+    }
+
+    int listening_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> started_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::thread acceptor_;
+};
+
+// What a connection may still take once its transfer has ended: the reply's bounded read buffer, what
+// the two ends' socket buffers on the loopback hold, and a chunk in flight on the network thread.
+constexpr qint64 kSlack = 24 * 1024 * 1024;
+
+} // namespace
+
+// An answer with no length, sent as fast as the loopback carries it, is ended by the longest length of
+// a whole answer and by a cancel alike, and its connection is closed then: what the server could still
+// push after that point stays within the buffers, not the gigabytes a reply that queues all it reads
+// would take in before its end reached the network thread.
+TEST(HttpTest, AFastEndlessAnswerEndsAtItsCapAndItsCancel) {
+    FloodServer server;
+    QObject context;
+    constexpr qint64 cap = 16 * 1024 * 1024;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest request;
+        request.url = server.url();
+        request.maxBytes = cap;
+        std::optional<HttpResponse> answer;
+        Http::shared().get(request, &context, [&](const HttpResponse& r) { answer = r; });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 60000));
+        EXPECT_EQ(answer->error, QStringLiteral("The answer is too long."));
+        EXPECT_TRUE(answer->body.isEmpty());
+        const qint64 atTheCap = server.sent(i);
+        ASSERT_TRUE(waitUntil([&] { return server.closed(i); }, 60000)) << "connection " << i;
+        EXPECT_LE(server.sent(i), cap + kSlack) << "connection " << i;
+        EXPECT_LE(server.sent(i) - atTheCap, kSlack) << "connection " << i;
+    }
+
+    // A streamed transfer, cancelled by its caller once a few megabytes are in.
+    qint64 received = 0;
+    std::shared_ptr<HttpTransfer> transfer;
+    HttpHandlers handlers;
+    handlers.onData = [&](const QByteArray& chunk) {
+        received += chunk.size();
+        if (received > 4 * 1024 * 1024 && transfer) transfer->cancel();
+    };
+    transfer = HttpClient::shared().get(server.url(), 20, handlers);
+    ASSERT_TRUE(waitUntil([&] { return server.started() == 5 && server.closed(4); }, 60000));
+    EXPECT_LE(server.sent(4), 4 * 1024 * 1024 + kSlack);
 }
 
 TEST(HttpTest, FakeAnswersFromItsTable) {
