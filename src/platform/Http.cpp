@@ -146,38 +146,41 @@ std::shared_ptr<HttpTransfer> HttpClient::getWithDeadline(const QUrl& url, doubl
 }
 
 HttpClient& HttpClient::shared() {
-    static NetworkHttpClient network;
     if (HttpClient* c = replacement.get()) return *c;
-    return network;
+    // Made once and never destroyed: what it holds of Qt belongs to the application object (below).
+    static NetworkHttpClient* const network = new NetworkHttpClient;
+    return *network;
 }
 
 namespace {
-// The network managers of the clients. A manager must go while the application object still exists:
-// destroyed after it, with no event loop left, its network thread's connections and the data of its
-// unfinished requests are never freed. The process-wide clients live longer than the application
-// object, so their managers go as it is destroyed.
-using ManagerSlot = std::unique_ptr<QNetworkAccessManager>;
-
-QList<ManagerSlot*>& managerSlots() {
-    static QList<ManagerSlot*> managers;
-    return managers;
+// Every network manager belongs to the application object and ends with it, its transfers ended first:
+// a manager destroyed after it, with no event loop left, would never free its network thread's
+// connections and the data of its unfinished requests. The process-wide clients are never destroyed, so
+// a process that ends without destroying the application object (Qt's X11 plugin calls exit() when the X
+// connection breaks) destroys no manager at all while the rest of the program and Qt are being taken
+// down. A client destroyed earlier (a test's own) takes its manager with it.
+QList<QPointer<QNetworkAccessManager>>& liveManagers() {
+    static auto* const managers = new QList<QPointer<QNetworkAccessManager>>;
+    return *managers;
 }
 
 // Ends every transfer of the manager (its handlers hear of it no more), so that the network thread lets
 // go of its connection before the manager stops that thread, then lets the manager go.
-void releaseManager(ManagerSlot& manager) {
+void releaseManager(QNetworkAccessManager* manager) {
     if (!manager) return;
+    liveManagers().removeAll(manager);
     const QList<QNetworkReply*> replies = manager->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies) {
         QObject::disconnect(reply, nullptr, reply, nullptr);
         reply->abort();
     }
-    manager.reset();
+    delete manager;
 }
 
+// Runs as the application object is destroyed.
 void releaseAllManagers() {
-    const QList<ManagerSlot*> managers = std::exchange(managerSlots(), {});
-    for (ManagerSlot* slot : managers) releaseManager(*slot);
+    const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(liveManagers(), {});
+    for (const QPointer<QNetworkAccessManager>& manager : managers) releaseManager(manager.data());
     // What the ended transfers left to delete later goes now, while there is an application to do it.
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -186,10 +189,7 @@ void releaseAllManagers() {
 NetworkHttpClient::NetworkHttpClient() = default;
 NetworkHttpClient::NetworkHttpClient(const QList<QSslCertificate>& extraAuthorities)
     : extraAuthorities_(extraAuthorities) {}
-NetworkHttpClient::~NetworkHttpClient() {
-    managerSlots().removeOne(&manager_);
-    releaseManager(manager_);
-}
+NetworkHttpClient::~NetworkHttpClient() { releaseManager(manager_.data()); }
 
 std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
     return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
@@ -200,8 +200,8 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double tim
 QNetworkReply* NetworkHttpClient::start(const QByteArray& method, const QUrl& url, double timeoutSeconds,
                                         const HttpHeaders& headers, const QByteArray& body) {
     if (!manager_) {
-        manager_ = std::make_unique<QNetworkAccessManager>();
-        managerSlots().append(&manager_);
+        manager_ = new QNetworkAccessManager(QCoreApplication::instance());
+        liveManagers().append(manager_);
         // Runs as the application object is destroyed (a second registration replaces the first).
         qRemovePostRoutine(&releaseAllManagers);
         qAddPostRoutine(&releaseAllManagers);
@@ -403,8 +403,9 @@ std::shared_ptr<HttpCall> Http::post(const HttpPostRequest&, QObject* context, D
 
 Http& Http::shared() {
     if (Http* h = replacement.get()) return *h;
-    static NetworkHttp network;
-    return network;
+    // Made once and never destroyed, as HttpClient::shared().
+    static NetworkHttp* const network = new NetworkHttp;
+    return *network;
 }
 
 NetworkHttp::NetworkHttp() = default;

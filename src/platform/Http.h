@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -87,7 +88,8 @@ public:
 private:
     QNetworkReply* start(const QByteArray& method, const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
                          const QByteArray& body);
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    // Made at the first request, as a child of the application object (see Http.cpp).
+    QPointer<QNetworkAccessManager> manager_;
     QList<QSslCertificate> extraAuthorities_;
 };
 

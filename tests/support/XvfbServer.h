@@ -32,6 +32,8 @@ public:
     bool startWindowManager(const QString& program, const QStringList& arguments = {});
     // Marks the server unusable for the reason given.
     void fail(const QByteArray& why);
+    // Ends the server at once (SIGKILL), as a crashed X server or a log-out ends it for its clients.
+    void kill();
 
 private:
     bool windowManagerRunning() const;
