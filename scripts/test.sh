@@ -37,9 +37,11 @@ bash scripts/build.sh --sanitize "${build_args[@]}"
 # reads a start and size from before it, and its leak check then crashes reading that range at exit
 # (about 1 run in 50 of a test program that loads Qt's image plugins). The blocks are ordinary heap
 # memory the C library allocates and frees, still looked through from the thread that holds them.
+# A report ends its program with exit code 86 (kSanitizerExitCode of the tests' support), so that a test
+# that starts the program itself tells a report of the started program from an ordinary failure.
 suppressions="$PWD/scripts/sanitize"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1:intercept_tls_get_addr=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1:intercept_tls_get_addr=0:exitcode=86}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:exitcode=86}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_suppressions=0}"
 cd build-sanitize
 # The instrumented tests take more memory and time: half as many at once.

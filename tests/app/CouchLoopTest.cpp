@@ -465,12 +465,15 @@ protected:
         ASSERT_TRUE(eventually([&] { return mainWindow().has_value(); }, kStartBound)) << "no window";
     }
     void stopProgram() {
-        if (!program || program->state() == QProcess::NotRunning) return;
-        program->terminate();
-        if (!program->waitForFinished(20000)) {
-            program->kill();
-            program->waitForFinished();
+        if (!program) return;
+        if (program->state() != QProcess::NotRunning) {
+            program->terminate();
+            if (!program->waitForFinished(20000)) {
+                program->kill();
+                program->waitForFinished();
+            }
         }
+        EXPECT_EQ(test::badEnd(*program), QString());
     }
     void killProgram() {
         ::kill(pid_t(pid), SIGKILL);

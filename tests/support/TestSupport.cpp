@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 
 namespace quelm::test {
 
@@ -112,6 +113,19 @@ std::optional<QString> waitForLine(QProcess& process, const QString& prefix, int
         },
         timeoutMs);
     return found;
+}
+
+QString badEnd(const QProcess& process) {
+    if (process.state() != QProcess::NotRunning) return {};
+    if (process.exitStatus() == QProcess::CrashExit) {
+        // For a process a signal ended, the exit code is that signal.
+        const int signal = process.exitCode();
+        if (signal == SIGTERM || signal == SIGKILL) return {};
+        return QStringLiteral("%1 crashed (signal %2)").arg(process.program()).arg(signal);
+    }
+    if (process.exitCode() == kSanitizerExitCode)
+        return QStringLiteral("%1 ended with a sanitizer's report (see its output above)").arg(process.program());
+    return {};
 }
 
 char processState(qint64 pid) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QMimeData>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -74,6 +75,13 @@ QString libraryChildProgram();
 QString accessibleEmulatorProgram();
 // Prints what a problem report says of the computer and of the emulator of a game (support/ReportFacts.cpp).
 QString reportFactsProgram();
+
+// The exit code the sanitizer runs (scripts/test.sh --sanitize) give a program that ends with a report of
+// AddressSanitizer, UndefinedBehaviorSanitizer or the leak checker.
+inline constexpr int kSanitizerExitCode = 86;
+// What was wrong with how a program a test started has ended: a signal other than the SIGTERM or SIGKILL
+// a test stops it with (a crash), or a sanitizer's report. Empty when it ended well or is still running.
+QString badEnd(const QProcess& process);
 
 // Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
 // main thread from a background task). Returns the last value of `done`.
