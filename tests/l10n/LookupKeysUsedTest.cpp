@@ -53,7 +53,7 @@ const QSet<QString>& englishOnly() {
 TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
     const QString root = quelm::test::sourcePath(QStringLiteral("../src"));
     const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
-    ASSERT_EQ(keys.size(), 1296);
+    ASSERT_EQ(keys.size(), 1297);
     // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like, and the files' own
     // l10n("…") shorthand for it; adjacent literals are not used for keys.
     static const QRegularExpression call(QStringLiteral(

@@ -10,7 +10,7 @@ namespace {
 
 // The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
 // Localization.h, whose every change builds the whole program again.)
-constexpr int kTranslationKeyCount = 1296;
+constexpr int kTranslationKeyCount = 1297;
 
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.

@@ -9,6 +9,7 @@
 #include "media/ScreenshotStore.h"
 #include "media/views/ProfileHeader.h"
 #include "media/views/ShotGroupChip.h"
+#include "media/views/ShotThumb.h"
 #include "platform/FileReveal.h"
 #include "platform/NotificationCenter.h"
 #include "switchbuild/views/PageParts.h"
@@ -123,8 +124,12 @@ public:
             painter->setClipping(false);
         } else {
             painter->fillPath(shape, withAlpha(Qt::white, 0.05));
-            const QRectF spinner(picture.center().x() - 8, picture.center().y() - 8, 16, 16);
-            ProgressSpinner::paint(*painter, spinner, 0, Palette::grey());
+            if (view_->unreadable(shot)) {
+                ShotThumb::paintUnreadable(*painter, picture);
+            } else {
+                const QRectF spinner(picture.center().x() - 8, picture.center().y() - 8, 16, 16);
+                ProgressSpinner::paint(*painter, spinner, 0, Palette::grey());
+            }
         }
         strokeContinuousRoundedRectInside(*painter, picture, 16, QPen(Palette::white10(), 1));
         if (option.state & QStyle::State_HasFocus && view_->hasFocus())
@@ -170,6 +175,10 @@ QRect ShotGridView::pictureRect(int row) const {
     // Centred in the cell, 16:9 across the cell's width.
     const int h = int(std::round(item.width() * 9.0 / 16.0));
     return {item.left(), item.top(), item.width(), h};
+}
+
+bool ShotGridView::unreadable(const Screenshot& shot) const {
+    return store_ && store_->thumbnails().failed(kMaxPixel, shot.url.toLocalFile());
 }
 
 QPixmap ShotGridView::picture(const Screenshot& shot, const QSize& size) {

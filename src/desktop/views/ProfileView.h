@@ -77,6 +77,8 @@ private:
     void popUpMenu(int row, const QPoint& at);
     // The picture of a shot scaled to fill `size`, or null while it is being decoded (then asked for).
     QPixmap picture(const Screenshot& shot, const QSize& size);
+    // The screenshot's file could not be decoded: its cell shows the unreadable mark.
+    bool unreadable(const Screenshot& shot) const;
 
     QPointer<ScreenshotStore> store_;
     ShotGridModel model_;

@@ -1,12 +1,15 @@
 #include "media/views/ShotThumb.h"
 
+#include "l10n/Localization.h"
 #include "media/Thumbnails.h"
+#include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace quelm {
@@ -52,17 +55,27 @@ void ShotThumb::hideEvent(QHideEvent* event) {
 void ShotThumb::load() {
     const quint64 request = ++request_;
     cache_.load(url_.toLocalFile(), maxPixel_, this, [this, request](std::optional<QImage> image) {
-        // Only the answer for the current url counts; a failure brings the spinner back.
+        // Only the answer for the current url counts; a failure shows as such, still.
         if (request != request_) return;
-        image_ = image ? std::move(*image) : QImage();
+        unreadable_ = !image || image->isNull();
+        image_ = unreadable_ ? QImage() : std::move(*image);
         scaled_ = QPixmap();
+        setAccessibleDescription(unreadable_ ? unreadableText() : QString());
         updateSpinner();
         update();
     });
 }
 
+QString ShotThumb::unreadableText() { return localized(QStringLiteral("This picture can't be shown.")); }
+
+void ShotThumb::paintUnreadable(QPainter& painter, const QRectF& frame) {
+    const double size = std::min({kSpinnerSize * 1.5, frame.width(), frame.height()});
+    drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"),
+               QRectF(frame.center().x() - size / 2, frame.center().y() - size / 2, size, size), size, Palette::grey());
+}
+
 void ShotThumb::updateSpinner() {
-    const bool spinning = image_.isNull() && isVisible() && Motion::enabled();
+    const bool spinning = image_.isNull() && !unreadable_ && isVisible() && Motion::enabled();
     if (spinning && !spinner_) {
         spinner_ = new QVariantAnimation(this);
         spinner_->setStartValue(0.0);
@@ -101,6 +114,11 @@ void ShotThumb::paintEvent(QPaintEvent*) {
             scaled_.setDevicePixelRatio(ratio);
         }
         painter.drawPixmap(target.topLeft(), scaled_);
+        return;
+    }
+
+    if (unreadable_) {
+        paintUnreadable(painter, bounds);
         return;
     }
 

@@ -1,3 +1,4 @@
+#include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/ScreenshotFixture.h"
 #include "support/ViewSupport.h"
@@ -181,10 +182,66 @@ TEST_F(ShotViewsTest, AThumbKeepsItsPictureUntilTheNextOneArrives) {
     EXPECT_EQ(thumb.image().size(), QSize(200, 50));
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_EQ(thumb.image().size(), QSize(50, 200));
-    // A picture that cannot be decoded shows the spinner.
-    thumb.setUrl(QUrl::fromLocalFile(shot(QStringLiteral("broken.png"), "no picture")));
+}
+
+// A damaged newest screenshot (cut short, random bytes, a progressive JPEG header with nothing after it)
+// shows a still mark that says it cannot be shown, and tells assistive tools so; no spinner turns, and
+// showing it again decodes nothing: the failure is answered at once from the cache.
+TEST_F(ShotViewsTest, APictureThatCannotBeReadShowsAsSuchOnceAndStill) {
+    ScopedMotion motion(true);
+    const QByteArray whole = png(400, 100);
+    const QByteArray progressiveHead =
+        QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000ffc2001108fffeffee03012200021101031101");
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"Cut 2025-03-07 21.04.09.png", whole.left(whole.size() / 2)},
+        {"Noise 2025-03-07 21.04.10.png", noise},
+        {"Progressive 2025-03-07 21.04.11.jpg", progressiveHead},
+    };
+    for (const auto& c : cases) {
+        const QString path = shot(QString::fromLatin1(c.name), c.bytes);
+        ShotThumb thumb(QUrl::fromLocalFile(path), 200, false, store.thumbnails());
+        thumb.resize(200, 120);
+        thumb.show();
+        ASSERT_TRUE(Background::waitUntilIdle());
+        QApplication::processEvents();
+        EXPECT_TRUE(thumb.image().isNull()) << c.name;
+        EXPECT_TRUE(thumb.unreadable()) << c.name;
+        EXPECT_FALSE(thumb.spinning()) << c.name;
+        EXPECT_EQ(thumb.accessibleDescription(), ShotThumb::unreadableText()) << c.name;
+        EXPECT_TRUE(store.thumbnails().failed(200, path)) << c.name;
+
+        // The mark: a grey sign at the centre.
+        const QImage drawn = thumb.grab().toImage();
+        double lightest = 0;
+        for (int y = drawn.height() / 2 - 10; y < drawn.height() / 2 + 10; ++y)
+            for (int x = drawn.width() / 2 - 10; x < drawn.width() / 2 + 10; ++x)
+                lightest = std::max(lightest, double(drawn.pixelColor(x, y).lightnessF()));
+        EXPECT_GT(lightest, 0.3) << c.name;
+
+        // Shown again: answered before the load returns, with nothing started in the background.
+        thumb.hide();
+        bool answered = false;
+        store.thumbnails().load(path, 200, &thumb, [&](std::optional<QImage> image) { answered = !image; });
+        EXPECT_TRUE(answered) << c.name;
+        thumb.show();
+        EXPECT_TRUE(thumb.unreadable()) << c.name;
+        EXPECT_FALSE(thumb.spinning()) << c.name;
+    }
+
+    // A picture that reads shows no mark.
+    ShotThumb fine(QUrl::fromLocalFile(shot(QStringLiteral("Fine 2025-03-07 21.04.12.png"), whole)), 200, false,
+                   store.thumbnails());
+    fine.show();
     ASSERT_TRUE(Background::waitUntilIdle());
-    EXPECT_TRUE(thumb.image().isNull());
+    QApplication::processEvents();
+    EXPECT_FALSE(fine.unreadable());
+    EXPECT_FALSE(fine.image().isNull());
+    EXPECT_TRUE(fine.accessibleDescription().isEmpty());
 }
 
 TEST_F(ShotViewsTest, TheIndexIsLimitedToTheList) {
