@@ -16,6 +16,9 @@ namespace quelm::Emulators::RetroArch {
 namespace {
 
 constexpr int kIncludeDepth = 4;
+// The most of a configuration file that is read: RetroArch's own is tens of kilobytes, and an include
+// may name anything (a device that never ends).
+constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
 
 QString trimmed(const QString& text) { return text.trimmed(); }
 
@@ -38,7 +41,8 @@ void parseInto(QHash<QString, QString>& out, const QString& text, const QString&
             const QString path = QDir(folder).absoluteFilePath(pathValue(named, home).value_or(named));
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
-                parseInto(out, QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), home, depth + 1);
+                parseInto(out, QString::fromUtf8(file.read(kMaxConfigBytes)), QFileInfo(path).absolutePath(), home,
+                          depth + 1);
             continue;
         }
         if (line.startsWith(QLatin1Char('#'))) continue;
@@ -136,7 +140,7 @@ QHash<QString, QString> parseConfig(const QString& text, const QString& folder, 
 QHash<QString, QString> readConfig(const QString& path, const QString& home) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return parseConfig(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), home);
+    return parseConfig(QString::fromUtf8(file.read(kMaxConfigBytes)), QFileInfo(path).absolutePath(), home);
 }
 
 QString configFolder(const std::optional<EmulatorInstall>& install) {

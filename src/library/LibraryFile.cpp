@@ -119,7 +119,7 @@ LibraryFile::LoadResult LibraryFile::load() {
 
     QString problem;
     bool readFailed = false;
-    if (std::optional<FileContents> contents = FileContents::read(path_, &problem)) {
+    if (std::optional<FileContents> contents = FileContents::read(path_, &problem, kMaxLibraryFileBytes)) {
         if (std::optional<QList<GameEntry>> games = decodeGames(*contents, &problem)) {
             result.games = std::move(*games);
             result.status = LoadStatus::loaded;

@@ -15,6 +15,11 @@ namespace quelm {
 // "library.json" in the support folder. Creates the support folder first (a failure is ignored).
 QString libraryFilePath();
 
+// The longest library file that is read (library.json, a folder's "Quelm Library.json"): hundreds of
+// times a large library, and far below what reading it whole would make of the memory. A longer file
+// is not read, and is left as it is.
+inline constexpr qint64 kMaxLibraryFileBytes = 512LL * 1024 * 1024;
+
 // The portable form of one game path for a Quelm folder `root`: the path relative to the root when its
 // standardised form lies strictly inside the root's standardised path (segments compared
 // case-sensitively, canonically equivalent characters equal); nothing when it does not.

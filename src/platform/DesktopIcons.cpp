@@ -63,6 +63,9 @@ QString canonical(const QString& path) {
     return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
 }
 
+// The most of a desktop entry that is read (they are a few kilobytes).
+constexpr qint64 kMaxEntryBytes = 256 * 1024;
+
 // The desktop entries of one applications folder (sub-folders too). Read anew each time: a few hundred
 // small files, off the main thread.
 QList<DesktopEntry> entriesIn(const QString& folder) {
@@ -71,8 +74,8 @@ QList<DesktopEntry> entriesIn(const QString& folder) {
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
-        if (file.size() > 256 * 1024 || !file.open(QIODevice::ReadOnly)) continue;
-        if (std::optional<DesktopEntry> entry = parseDesktopEntry(file.readAll(), path)) entries << *entry;
+        if (file.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly)) continue;
+        if (std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(kMaxEntryBytes), path)) entries << *entry;
     }
     return entries;
 }
@@ -247,7 +250,7 @@ std::optional<QString> applicationIconFile(const QString& installPath, int size)
         QString icon = id;
         QFile file(exported + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
         if (file.open(QIODevice::ReadOnly))
-            if (const std::optional<DesktopEntry> entry = parseDesktopEntry(file.readAll(), file.fileName()))
+            if (const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(kMaxEntryBytes), file.fileName()))
                 if (const std::optional<QString> found = iconOfEntry(*entry, size, bases)) return found;
         return findThemeIcon(icon, size, bases);
     }

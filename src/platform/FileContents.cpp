@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quelm {
@@ -12,19 +13,29 @@ void FileContents::finish(qsizetype size) {
     size_ = size;
 }
 
-std::optional<FileContents> FileContents::read(const QString& path, QString* error) {
+std::optional<FileContents> FileContents::read(const QString& path, QString* error, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error) *error = file.errorString();
         return std::nullopt;
     }
+    const auto tooLong = [&] {
+        if (error) *error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        return std::nullopt;
+    };
+    if (maxBytes >= 0 && file.size() > maxBytes) return tooLong();
     FileContents contents;
-    // Sized as the file is now; one that grows meanwhile is read to its end all the same.
+    // Sized as the file is now; one that grows meanwhile is read to its end all the same (up to the
+    // longest length, and one byte more to tell that it goes on).
     qsizetype filled = 0;
     contents.storage_.resize(qsizetype(file.size()) + kSpareBytes);
     for (;;) {
-        if (filled + kSpareBytes == contents.storage_.size())
-            contents.storage_.resize(contents.storage_.size() + contents.storage_.size() / 2 + 4096);
+        if (maxBytes >= 0 && filled > maxBytes) return tooLong();
+        if (filled + kSpareBytes == contents.storage_.size()) {
+            qsizetype grown = contents.storage_.size() + contents.storage_.size() / 2 + 4096;
+            if (maxBytes >= 0) grown = std::min<qsizetype>(grown, qsizetype(maxBytes) + 1 + kSpareBytes);
+            contents.storage_.resize(grown);
+        }
         const qint64 got =
             file.read(contents.storage_.data() + filled, contents.storage_.size() - kSpareBytes - filled);
         if (got < 0) {

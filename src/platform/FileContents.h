@@ -15,8 +15,10 @@ class FileContents {
 public:
     static constexpr qsizetype kSpareBytes = 64;
 
-    // The file's bytes, or nothing with the system's reason in `error`.
-    static std::optional<FileContents> read(const QString& path, QString* error = nullptr);
+    // The file's bytes, or nothing with the system's reason in `error`. A file longer than `maxBytes`
+    // (when not negative) is not read whole: nothing, with that reason, however the file grows meanwhile
+    // or whatever it is (a link to a device that never ends).
+    static std::optional<FileContents> read(const QString& path, QString* error = nullptr, qint64 maxBytes = -1);
     // A copy of `bytes`, with the spare bytes after them.
     static FileContents copyOf(QByteArrayView bytes);
 

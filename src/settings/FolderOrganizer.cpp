@@ -8,6 +8,7 @@
 #include "library/QuelmFolder.h"
 #include "platform/AppBundle.h"
 #include "platform/Background.h"
+#include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -1643,9 +1644,9 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     // and stays as it is.
     QList<GameEntry> entries;
     if (hasLibrary) {
-        QFile file(portable);
         std::optional<QList<GameEntry>> decoded;
-        if (file.open(QIODevice::ReadOnly)) decoded = decodeGames(file.readAll());
+        if (const std::optional<FileContents> contents = FileContents::read(portable, nullptr, kMaxLibraryFileBytes))
+            decoded = decodeGames(*contents);
         if (!decoded)
             return localized(
                 QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));

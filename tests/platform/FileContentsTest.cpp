@@ -1,6 +1,7 @@
 #include "platform/FileContents.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,5 +50,28 @@ TEST(FileContentsTest, AMissingFileOrAFolderGivesTheReason) {
         QString error;
         EXPECT_FALSE(FileContents::read(path, &error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+}
+
+// With a longest length, a file is read whole up to it and no further: a longer file, or a link to a
+// device that never ends, gives nothing and the reason.
+TEST(FileContentsTest, AFileLongerThanTheLimitIsNotReadWhole) {
+    test::TempHome home;
+    const qint64 limit = 64 * 1024;
+    for (const qsizetype size : {qsizetype(0), qsizetype(limit - 1), qsizetype(limit)}) {
+        SCOPED_TRACE(size);
+        const QByteArray expected = patterned(size);
+        QString error;
+        const std::optional<FileContents> contents =
+            FileContents::read(test::writeFile(home(QStringLiteral("ok%1.bin").arg(size)), expected), &error, limit);
+        ASSERT_TRUE(contents) << error.toStdString();
+        expectContents(*contents, expected);
+    }
+    const QString endless = home(QStringLiteral("endless.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    for (const QString& path : {test::writeFile(home(QStringLiteral("long.bin")), patterned(limit + 1)), endless}) {
+        QString error;
+        EXPECT_FALSE(FileContents::read(path, &error, limit)) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("the file is larger than 65536 bytes")) << path.toStdString();
     }
 }

@@ -18,7 +18,8 @@ const QString settingsFile = QStringLiteral("xemu/xemu.toml");
 std::optional<QString> setupProblem() {
     QFile file(find(EmulatorID::xemu)->pathInFolder(settingsFile));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Its settings are a few kilobytes; no more than this is read of whatever the file is.
+    const QString text = QString::fromUtf8(file.read(1024 * 1024));
     static const QList<std::pair<QString, QString>> settings = {
         {QStringLiteral("bootrom_path"), QStringLiteral("MCPX Boot ROM")},
         {QStringLiteral("flashrom_path"), QStringLiteral("Flash ROM (BIOS)")},
