@@ -34,6 +34,8 @@ if [ ${#only[@]} -eq 0 ]; then
     [ -f "$binary" ] && [ -x "$binary" ] && only+=("$(basename "$binary")")
   done
 fi
+# A leak is a finding too, except the known faults of system libraries named in the suppressions.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitize/fuzz-lsan.supp:print_suppressions=0}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 findings="$PWD/build-fuzz/findings"
