@@ -1,6 +1,7 @@
 #include "platform/HotKey.h"
 
 #include "platform/Background.h"
+#include "platform/X11Errors.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -156,7 +157,7 @@ bool X11HotKeyService::registerControlEscape(std::function<void()> pressed) {
     }
     if (!d->display) {
         const QByteArray name = d->displayName.toLocal8Bit();
-        d->display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+        d->display = X11Errors::open(name.isEmpty() ? nullptr : name.constData());
         if (!d->display) return false;
         d->root = DefaultRootWindow(d->display);
         d->escape = XKeysymToKeycode(d->display, XK_Escape);

@@ -1,5 +1,7 @@
 #include "platform/Keyboard.h"
 
+#include "platform/X11Errors.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <set>
@@ -75,7 +77,7 @@ struct X11KeyboardService::State {
 X11KeyboardService::X11KeyboardService(const QString& displayName)
     : d(std::make_unique<State>()) {
     const QByteArray name = displayName.toLocal8Bit();
-    d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
+    d->display = X11Errors::open(displayName.isEmpty() ? nullptr : name.constData());
     if (!d->display) return;
     int event = 0, error = 0, major = 0, minor = 0;
     d->xtest = XTestQueryExtension(d->display, &event, &error, &major, &minor);

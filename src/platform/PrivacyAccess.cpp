@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Controllers.h"
+#include "platform/X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,7 +21,7 @@ int noteCaptureError(Display*, XErrorEvent*) {
 
 template <typename Check>
 bool withDisplay(Check check) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Errors::open(nullptr);
     if (!display) return false;
     const bool answer = check(display);
     XCloseDisplay(display);

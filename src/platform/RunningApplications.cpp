@@ -4,6 +4,7 @@
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/ProcessPause.h"
+#include "platform/X11Errors.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -42,7 +43,7 @@ struct Display11 {
     Display* display = nullptr;
     Display11() {
         const QByteArray name = qgetenv("DISPLAY");
-        if (!name.isEmpty()) display = XOpenDisplay(name.constData());
+        if (!name.isEmpty()) display = X11Errors::open(name.constData());
     }
     ~Display11() {
         if (display) XCloseDisplay(display);

@@ -128,7 +128,7 @@ X11ScreenCapture::X11ScreenCapture(const QString& displayName)
 }
 
 QImage X11ScreenCapture::captureWindow(std::uint32_t window) const {
-    DisplayPtr display(XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData()));
+    DisplayPtr display(X11Errors::open(displayName_.isEmpty() ? nullptr : displayName_.constData()));
     if (!display || window == 0) return QImage();
     XWindowAttributes attributes;
     X11Errors::last() = 0;
@@ -140,7 +140,7 @@ QImage X11ScreenCapture::captureWindow(std::uint32_t window) const {
 }
 
 QImage X11ScreenCapture::captureArea(const QRect& area) const {
-    DisplayPtr display(XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData()));
+    DisplayPtr display(X11Errors::open(displayName_.isEmpty() ? nullptr : displayName_.constData()));
     if (!display || area.isEmpty()) return QImage();
     const ::Window root = DefaultRootWindow(display.get());
     XWindowAttributes attributes;

@@ -78,11 +78,11 @@ std::unique_ptr<X11CloseRequests> X11CloseRequests::watch(const QByteArray& disp
     X11Errors::install(); // a window gone meanwhile is an error to note, not the end of the program
     auto state = std::make_unique<State>();
     const char* name = displayName.isEmpty() ? nullptr : displayName.constData();
-    state->control = XOpenDisplay(name);
+    state->control = X11Errors::open(name);
     if (!state->control) return nullptr;
     int major = 0, minor = 0;
     if (!XRecordQueryVersion(state->control, &major, &minor)) return nullptr;
-    state->data = XOpenDisplay(name);
+    state->data = X11Errors::open(name);
     if (!state->data) return nullptr;
     state->protocols = XInternAtom(state->control, "WM_PROTOCOLS", False);
     state->deleteWindow = XInternAtom(state->control, "WM_DELETE_WINDOW", False);

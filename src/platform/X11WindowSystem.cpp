@@ -352,7 +352,7 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
     installErrorHandler();
     const QByteArray name = displayName.toLocal8Bit();
     d->displayName = name;
-    d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
+    d->display = X11Errors::open(displayName.isEmpty() ? nullptr : name.constData());
     if (!d->display) return;
     d->root = DefaultRootWindow(d->display);
     auto atom = [&](const char* n) { return XInternAtom(d->display, n, False); };
@@ -617,7 +617,7 @@ void X11WindowSystem::removeMouseMonitor(int token) {
 
 bool X11WindowSystem::startWatch() {
     if (d->watchDisplay) return true;
-    d->watchDisplay = XOpenDisplay(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
+    d->watchDisplay = X11Errors::open(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
     if (!d->watchDisplay) return false;
     // The active window, and every change of the root window's children: a window mapped, moved or
     // restacked may cover one of ours.

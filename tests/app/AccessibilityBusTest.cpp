@@ -286,7 +286,7 @@ protected:
                 if (!program->waitForFinished(20000)) program->kill();
                 program->waitForFinished(5000);
             }
-            EXPECT_EQ(badEnd(*program), QString());
+            EXPECT_EQ(badEnd(*program).toStdString(), "");
             program.reset();
         }
         if (atspiUp) atspi_exit();

@@ -473,7 +473,7 @@ protected:
                 program->waitForFinished();
             }
         }
-        EXPECT_EQ(test::badEnd(*program), QString());
+        EXPECT_EQ(test::badEnd(*program).toStdString(), "");
     }
     void killProgram() {
         ::kill(pid_t(pid), SIGKILL);

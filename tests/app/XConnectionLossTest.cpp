@@ -68,7 +68,7 @@ TEST_F(XConnectionLossTest, TheProgramEndsCleanlyWhenItsXServerGoesAway) {
 
     x.kill();
     EXPECT_TRUE(program.waitForFinished(90000)) << "the program went on without its X server";
-    EXPECT_EQ(test::badEnd(program), QString());
+    EXPECT_EQ(test::badEnd(program).toStdString(), "");
     if (program.state() != QProcess::NotRunning) {
         program.kill();
         program.waitForFinished();

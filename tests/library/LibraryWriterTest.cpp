@@ -355,7 +355,7 @@ TEST(LibraryTermination, SigtermDuringABurstLeavesTheLastStateOnDisk) {
     ::kill(pid_t(child.processId()), SIGTERM);
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(test::badEnd(child), QString());
+    EXPECT_EQ(test::badEnd(child).toStdString(), "");
     out += child.readAllStandardOutput();
     const long long finalCount = out.trimmed().split('\n').last().toLongLong();
 

@@ -178,7 +178,7 @@ protected:
         if (qEnvironmentVariableIsSet("QUELM_KILL_VERBOSE"))
             std::printf("%s, kill at move %d: %lld ms\n", mode, killAt, qint64(timer.elapsed()));
         const QByteArray said = child.readAllStandardOutput();
-        EXPECT_EQ(test::badEnd(child), QString());
+        EXPECT_EQ(test::badEnd(child).toStdString(), "");
         const bool finished = child.exitStatus() == QProcess::NormalExit;
         if (finished)
             EXPECT_TRUE(said.contains("[  PASSED  ]")) << said.constData();
