@@ -323,13 +323,8 @@ class FloodServer {
 public:
     FloodServer() {
         listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(listening_, 16) == 0 &&
-            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
+        port_ = test::bindToLoopback(listening_);
+        if (port_ != 0 && ::listen(listening_, 16) != 0) port_ = 0;
         acceptor_ = std::thread([this] { acceptAll(); });
     }
     ~FloodServer() {
