@@ -15,9 +15,13 @@ namespace quelm::Emulators::RetroArch {
 
 namespace {
 
-constexpr int kIncludeDepth = 4;
-// The most of a configuration file that is read: RetroArch's own is tens of kilobytes, and an include
-// may name anything (a device that never ends).
+// RetroArch follows "#include" lines 16 files deep and no further.
+constexpr int kIncludeDepth = 16;
+// The most files one reading includes in all: a file that includes another twice, level after level,
+// would otherwise be read 2^16 times.
+constexpr int kMostIncludes = 64;
+// The most text one reading takes in, its includes counted: RetroArch's own file is tens of kilobytes,
+// and an include may name anything (a device that never ends).
 constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
 
 QString trimmed(const QString& text) { return text.trimmed(); }
@@ -29,20 +33,39 @@ QString unquoted(QString value) {
     return value;
 }
 
-void parseInto(QHash<QString, QString>& out, const QString& text, const QString& folder, const QString& home,
-               int depth) {
+// One reading of a configuration and the files it includes.
+struct Reading {
+    QString home;
+    QStringList open; // the files being read, outermost first (their canonical paths)
+    int included = 0;
+    qint64 bytesLeft = kMaxConfigBytes;
+
+    // The start of `file`, as much as is left to read.
+    QString take(QFile& file) {
+        const QByteArray bytes = file.read(bytesLeft);
+        bytesLeft -= bytes.size();
+        return QString::fromUtf8(bytes);
+    }
+};
+
+void parseInto(QHash<QString, QString>& out, const QString& text, const QString& folder, Reading& reading) {
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = trimmed(raw);
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1String("#include"))) {
-            if (depth >= kIncludeDepth) continue;
+            if (reading.open.size() > kIncludeDepth || reading.included >= kMostIncludes) continue;
             const QString named = unquoted(line.mid(8));
             if (named.isEmpty()) continue;
-            const QString path = QDir(folder).absoluteFilePath(pathValue(named, home).value_or(named));
+            const QString path = QDir(folder).absoluteFilePath(pathValue(named, reading.home).value_or(named));
+            // A file that includes itself, or one that includes it, is read once: it is being read.
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (canonical.isEmpty() || reading.open.contains(canonical)) continue;
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                parseInto(out, QString::fromUtf8(file.read(kMaxConfigBytes)), QFileInfo(path).absolutePath(), home,
-                          depth + 1);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            ++reading.included;
+            reading.open.append(canonical);
+            parseInto(out, reading.take(file), QFileInfo(path).absolutePath(), reading);
+            reading.open.removeLast();
             continue;
         }
         if (line.startsWith(QLatin1Char('#'))) continue;
@@ -133,14 +156,18 @@ void appendUnique(QStringList& list, const QString& path) {
 
 QHash<QString, QString> parseConfig(const QString& text, const QString& folder, const QString& home) {
     QHash<QString, QString> out;
-    parseInto(out, text, folder, home, 0);
+    Reading reading{home};
+    parseInto(out, text, folder, reading);
     return out;
 }
 
 QHash<QString, QString> readConfig(const QString& path, const QString& home) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return parseConfig(QString::fromUtf8(file.read(kMaxConfigBytes)), QFileInfo(path).absolutePath(), home);
+    QHash<QString, QString> out;
+    Reading reading{home, {QFileInfo(path).canonicalFilePath()}};
+    parseInto(out, reading.take(file), QFileInfo(path).absolutePath(), reading);
+    return out;
 }
 
 QString configFolder(const std::optional<EmulatorInstall>& install) {

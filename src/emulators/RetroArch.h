@@ -25,8 +25,9 @@ namespace quelm::Emulators::RetroArch {
 // ---- Its configuration ----------------------------------------------------------------------------------
 
 // The `key = "value"` lines of a retroarch.cfg text, quotes taken off, a later line winning; "#include"
-// lines read the named file at their place (relative to the including file's folder, a few levels deep
-// at most, "~" being `home`, the user's home folder when empty); other "#" lines are comments.
+// lines read the named file at their place (relative to the including file's folder, "~" being `home`,
+// the user's home folder when empty; 16 files deep at most, as RetroArch reads them, and a file already
+// being read is not read again inside itself); other "#" lines are comments.
 QHash<QString, QString> parseConfig(const QString& text, const QString& folder, const QString& home = QString());
 // The same for a file; empty when it cannot be read.
 QHash<QString, QString> readConfig(const QString& path, const QString& home = QString());

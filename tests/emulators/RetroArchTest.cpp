@@ -197,6 +197,43 @@ TEST_F(RetroArchTest, ReadsItsConfigurationAsRetroArchDoes) {
               home(QStringLiteral(".var/app/org.libretro.RetroArch/config/retroarch/states")));
 }
 
+TEST_F(RetroArchTest, ReadsIncludesAsDeepAsRetroArchAndAFileBeingReadOnlyOnce) {
+    const QString folder = home(QStringLiteral("cfg"));
+    const auto file = [&](const char* name, const QByteArray& text) {
+        return writeFile(folder + QLatin1Char('/') + QLatin1String(name), text);
+    };
+    // A file that includes itself, four times over, and a pair that include each other.
+    const QString self = file("self.cfg", "a = \"1\"\n#include \"self.cfg\"\n#include \"self.cfg\"\n"
+                                          "#include \"./self.cfg\"\n#include \"~/cfg/self.cfg\"\nb = \"2\"\n");
+    const QString one = file("one.cfg", "#include \"two.cfg\"\none = \"1\"\nshared = \"one\"\n");
+    const QString two = file("two.cfg", "#include \"one.cfg\"\ntwo = \"2\"\nshared = \"two\"\n");
+    // A chain of 18 files, each including the next: RetroArch reads 16 below the first.
+    for (int i = 0; i < 18; ++i)
+        file(QStringLiteral("chain%1.cfg").arg(i).toUtf8().constData(),
+             QStringLiteral("#include \"chain%1.cfg\"\nlevel%2 = \"%2\"\n").arg(i + 1).arg(i).toUtf8());
+    const QString chain = folder + QStringLiteral("/chain0.cfg");
+
+    struct Case {
+        QHash<QString, QString> read;
+        QHash<QString, QString> expected;
+    };
+    const auto values = [](std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        QHash<QString, QString> out;
+        for (const auto& [key, value] : pairs) out.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+        return out;
+    };
+    QHash<QString, QString> deep;
+    for (int i = 0; i <= 16; ++i) deep.insert(QStringLiteral("level%1").arg(i), QString::number(i));
+    const Case cases[] = {
+        {RA::readConfig(self, home.path()), values({{"a", "1"}, {"b", "2"}})},
+        {RA::parseConfig(QString::fromUtf8(readFile(self)), folder, home.path()), values({{"a", "1"}, {"b", "2"}})},
+        {RA::readConfig(one), values({{"one", "1"}, {"two", "2"}, {"shared", "one"}})},
+        {RA::readConfig(two), values({{"one", "1"}, {"two", "2"}, {"shared", "two"}})},
+        {RA::readConfig(chain), deep},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.read, c.expected);
+}
+
 TEST_F(RetroArchTest, FindsTheStatesItWritesForAGame) {
     locate(InstallKind::program);
     const QString game = writeFile(home(QStringLiteral("Games/Loop Test.nes")), "nes");
