@@ -165,7 +165,9 @@ inline quint16 bindToLoopback(int fd) {
 // as long as the object lives, so no server of a test running beside this one can be given it meanwhile.
 class ClosedPort {
 public:
-    ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), port_(bindToLoopback(fd_)) {}
+    ClosedPort()
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          port_(bindToLoopback(fd_)) {}
     ~ClosedPort() {
         if (fd_ >= 0) ::close(fd_);
     }
