@@ -54,7 +54,14 @@ protected:
         return panel;
     }
     static void save(QWidget& widget, const QString& name) {
+        // As the window shows it: what changed lays its widgets out (a text set a moment ago, a row just
+        // shown, each layout asking its parent's in turn) before the sheet takes its size and is drawn.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         widget.adjustSize();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         const QImage image = test::renderOnDark(widget);
         ASSERT_TRUE(image.save(test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
