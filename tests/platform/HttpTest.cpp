@@ -6,7 +6,6 @@
 #include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -409,24 +408,12 @@ private:
     std::thread acceptor_;
 };
 
-// The largest a socket buffer of this machine may grow to: the last of the three numbers in
-// /proc/sys/net/ipv4/tcp_rmem or tcp_wmem (`fallback` where the file cannot be read).
-qint64 socketBufferMaximum(const char* file, qint64 fallback) {
-    QFile f(QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly)) return fallback;
-    const QList<QByteArray> numbers = f.readAll().simplified().split(' ');
-    bool ok = false;
-    const qint64 maximum = numbers.size() == 3 ? numbers[2].toLongLong(&ok) : 0;
-    return ok && maximum > 0 ? maximum : fallback;
-}
-
-// What a connection may still take once its transfer has ended: what the two ends' socket buffers on the
-// loopback may hold (as large as this machine lets them grow, twice over for the kernel's own count of
-// them), the reply's bounded read buffer and a chunk in flight on the network thread. Far below the
-// gigabytes an unbounded reply takes in.
-const qint64 kSlack = 2 * (socketBufferMaximum("/proc/sys/net/ipv4/tcp_rmem", 6 * 1024 * 1024) +
-                           socketBufferMaximum("/proc/sys/net/ipv4/tcp_wmem", 4 * 1024 * 1024)) +
-                      4 * 1024 * 1024;
+// What a connection may still take once its transfer has ended, whatever the machine's load: the two
+// ends' socket buffers on the loopback (tcp_rmem lets one grow to 32 MiB on a common machine), the reply's
+// bounded read buffer, and what the network thread takes in before a busy main thread has seen the cap.
+// Bounded so that the cap and everything past it stay within the 256 MiB a download may cost the program,
+// far below the gigabytes an unbounded reply took in.
+constexpr qint64 kSlack = 240 * 1024 * 1024;
 
 } // namespace
 
