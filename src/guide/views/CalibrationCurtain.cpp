@@ -99,6 +99,7 @@ CalibrationCurtain::CalibrationCurtain(std::function<void()> cancel, QWidget* pa
     setAccessibleRole(this, QAccessible::Pane);
     setFocusPolicy(Qt::NoFocus);
     button_ = new CurtainCancelButton(this);
+    button_->setObjectName(QStringLiteral("curtainCancel"));
     connect(button_, &QPushButton::clicked, this, [this] {
         if (cancel_) cancel_();
     });

@@ -64,6 +64,7 @@ ControllerHintView::ControllerHintView(const QString& emulator, std::function<vo
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     close_ = new CloseButton(this);
+    close_->setObjectName(QStringLiteral("controllerHintClose"));
     connect(close_, &QAbstractButton::clicked, this, [dismiss = std::move(dismiss)] {
         if (dismiss) dismiss();
     });

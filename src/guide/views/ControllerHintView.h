@@ -30,7 +30,6 @@ public:
                        QWidget* parent = nullptr);
     void setEmulator(const QString& emulator);
     const QString& emulator() const { return emulator_; }
-    QAbstractButton* closeButton() const { return close_; }
     // The capsule's outline in the view's coordinates.
     QRegion shape() const;
 

@@ -452,6 +452,7 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     rows_->setItemDelegate(new RowDelegate(rows_, &accent_));
     menuLayout->addWidget(rows_);
     toast_ = new GuideToastRow(guide_, menuColumn_);
+    toast_->setObjectName(QStringLiteral("guideToast"));
     menuLayout->addWidget(toast_);
     menuLayout->addStretch(1);
     row->addWidget(menuColumn_, 0, Qt::AlignTop);

@@ -128,7 +128,6 @@ public:
     GameEntry game() const;
     QColor accent() const { return accent_; }
     GuideItemList* rows() const { return rows_; }
-    GuideToastRow* toastRow() const { return toast_; }
     QString clockText() const;
     // The statistics' values as shown, in grid order.
     QStringList statValues() const;

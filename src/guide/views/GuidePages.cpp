@@ -14,6 +14,7 @@
 #include "ui/views/Pill.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/ScrollAreas.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -26,13 +27,10 @@ namespace {
 // A page's scroll area: clear, so the side panel shows through, with its bar only when needed.
 QScrollArea* makePageScrollArea(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("guidePageScroll"));
+    setUpScrollArea(*scroll);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -143,6 +141,7 @@ GuideControllerPage::GuideControllerPage(GuideOverlay& guide, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     works_ = new QPushButton(this);
+    works_->setObjectName(QStringLiteral("guideControllerWorks"));
     PillButtonStyle::apply(works_, true);
     settings_ = new QPushButton(this);
     PillButtonStyle::apply(settings_, false);
@@ -168,6 +167,7 @@ void GuideControllerPage::showGame(const GameEntry& game, const QColor& accent) 
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     card_ = new ControllerGuideCard(game, accent, true, holder);
+    card_->setObjectName(QStringLiteral("guideControllerCard"));
     layout->addWidget(card_);
     layout->addStretch(1);
     scroll_->setWidget(holder); // the earlier card goes with its holder

@@ -36,7 +36,6 @@ public:
     void clear();
 
     GameSettingsView* view() const { return view_; }
-    QScrollArea* scrollArea() const { return scroll_; }
 
 private:
     void scrollToFocus();
@@ -54,8 +53,6 @@ public:
     // Makes the card for `game` in `accent`.
     void showGame(const GameEntry& game, const QColor& accent);
 
-    ControllerGuideCard* card() const { return card_; }
-    QPushButton* worksButton() const { return works_; }
 
 private:
     GuideOverlay& guide_;

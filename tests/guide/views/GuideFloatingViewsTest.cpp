@@ -9,6 +9,7 @@
 #include "guide/views/GuideStat.h"
 #include "guide/views/OverGame.h"
 #include "l10n/Localization.h"
+#include "support/NamedChild.h"
 #include "support/ViewSupport.h"
 #include "ui/views/Theme.h"
 
@@ -121,7 +122,7 @@ TEST_F(GuideFloatingViewsTest, TheBannerOpensOnAClickAndItsCloseButtonOnlyDismis
     EXPECT_EQ(window.view()->accessibleName(), QStringLiteral("Controller not responding in Cemu?"));
     saveOverGame(window, QStringLiteral("guide-controller-hint.png"));
 
-    QTest::mouseClick(window.view()->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(&test::namedChild<QAbstractButton>(*window.view(), QStringLiteral("controllerHintClose")), Qt::LeftButton);
     EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     EXPECT_FALSE(panelShown()); // the close button did not open the guide
     clock.scheduler.advance(0.25);

@@ -17,6 +17,7 @@
 #include "library/Console.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedMotion.h"
@@ -248,7 +249,8 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
         SCOPED_TRACE(shown.name);
         const GuidePage page = shown.page;
         if (page == GuidePage::menu && guide.toast())
-            EXPECT_TRUE(menu->toastRow()->isVisible() && menu->toastRow()->text() == *guide.toast());
+            const GuideToastRow& toast = test::namedChild<GuideToastRow>(*menu, QStringLiteral("guideToast"));
+            EXPECT_TRUE(toast.isVisible() && toast.text() == *guide.toast());
         if (QLatin1String(shown.name) == QLatin1String("quit-confirm"))
             EXPECT_EQ(menu->rows()->model()->index(quitRow, 0).data(Qt::DisplayRole).toString(),
                       localized(QStringLiteral("Press Return again to quit")));
@@ -273,7 +275,7 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
             // The scroll area only scrolls up and down: its content is never wider than what it shows.
             auto* settings = dynamic_cast<GuideSettingsPage*>(menu->pageWidget(GuidePage::settings));
             ASSERT_TRUE(settings && settings->view());
-            QWidget* viewport = settings->scrollArea()->viewport();
+            QWidget* viewport = test::namedChild<QScrollArea>(*settings, QStringLiteral("guidePageScroll")).viewport();
             for (QWidget* w : settings->view()->findChildren<QWidget*>()) {
                 // A shadow drawn behind an element reaches past it on purpose.
                 if (!w->isVisibleTo(settings->view()) || w->width() <= 0 || dynamic_cast<Underlay*>(w)) continue;
@@ -306,7 +308,7 @@ TEST_F(GuideMenuViewTest, AQuitShowsItsStatusRowWithARunningCounter) {
     guide.handlePad(PadEvent::confirm);
     controllers.press(pad, PadElement::a); // the second A, held: the quit waits for its release
     ASSERT_TRUE(guide.quitting().quitStarted().has_value());
-    GuideToastRow* toast = window->menu()->toastRow();
+    GuideToastRow* toast = &test::namedChild<GuideToastRow>(*window->menu(), QStringLiteral("guideToast"));
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->accessibleName(), QStringLiteral("Closing Ico…"));
     clock.scheduler.advance(1.5);
@@ -519,16 +521,16 @@ TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(window->menu()->coverShown());
-    ASSERT_NE(page->card(), nullptr);
-    EXPECT_FALSE(page->card()->empty());
-    EXPECT_TRUE(page->card()->large());
-    EXPECT_TRUE(page->card()->isVisible()); // shown on the page, not only made
+    const ControllerGuideCard& card = test::namedChild<ControllerGuideCard>(*page, QStringLiteral("guideControllerCard"));
+    EXPECT_FALSE(card.empty());
+    EXPECT_TRUE(card.large());
+    EXPECT_TRUE(card.isVisible()); // shown on the page, not only made
     EXPECT_EQ(window->menu()->hintTexts(),
               (QStringList{QStringLiteral("It works now"), QStringLiteral("Open the emulator's settings"),
                            QStringLiteral("Back"), QStringLiteral("Close menu")}));
     saveOverGame(*window, QStringLiteral("guide-controller-page.png"));
 
-    page->worksButton()->click();
+    test::namedChild<QPushButton>(*page, QStringLiteral("guideControllerWorks")).click();
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("controllerConfigured.cemu")));
     clock.scheduler.advance(1);
     EXPECT_FALSE(window->isVisible());
@@ -637,7 +639,7 @@ TEST_F(GuideMenuViewTest, TheSettingsPageFitsEveryKindOfGameInEnglishAndGerman) 
             const QStringList problems = screenProblems(*page);
             EXPECT_TRUE(problems.isEmpty()) << what << ":\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
             // Its view, the buttons of its footer too, within the width its scroll area shows.
-            QWidget* viewport = page->scrollArea()->viewport();
+            QWidget* viewport = test::namedChild<QScrollArea>(*page, QStringLiteral("guidePageScroll")).viewport();
             for (QWidget* w : page->view()->findChildren<QWidget*>()) {
                 if (!w->isVisibleTo(page->view()) || w->width() <= 0 || dynamic_cast<Underlay*>(w)) continue;
                 const QRect at(w->mapTo(viewport, QPoint(0, 0)), w->size());
@@ -675,7 +677,7 @@ TEST_F(GuideMenuViewTest, TheSettingsViewsCloseButtonReturnsToTheMenuAndRestartQ
     EXPECT_TRUE(library->game(game.game.id)->settings->showFPS); // written before the restart
     ASSERT_TRUE(guide.quitting().quitStarted().has_value()); // a game without save states is quit at once
     EXPECT_EQ(guide.page(), GuidePage::menu); // where the status row shows it closing
-    EXPECT_TRUE(window->menu()->toastRow()->isVisible());
+    EXPECT_TRUE(test::namedChild<GuideToastRow>(*window->menu(), QStringLiteral("guideToast")).isVisible());
     EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Celeste…"));
 }
 
@@ -711,7 +713,7 @@ TEST_F(GuideMenuViewTest, TheSelectionAndTheStatusRowEaseInAndOut) {
     guide.handlePad(PadEvent::confirm);
     guide.handlePad(PadEvent::confirm);
     ASSERT_TRUE(guide.toast().has_value());
-    GuideToastRow* toast = window->menu()->toastRow();
+    GuideToastRow* toast = &test::namedChild<GuideToastRow>(*window->menu(), QStringLiteral("guideToast"));
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->opacity(), 0.0);
     clock.scheduler.advance(0.075);
