@@ -5,11 +5,11 @@
 
 #include "BenchSupport.h"
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"

@@ -76,7 +76,7 @@ struct Stores {
         RootStores s;
         s.appState = &appState;
         s.library = &library;
-        s.store = store.get();
+        s.buildStore = store.get();
         s.artwork = &artwork;
         return s;
     }

@@ -65,7 +65,7 @@ struct PageBench {
     }
     ~PageBench() { Background::waitUntilIdle(); }
     RootStores stores() {
-        return RootStores{.appState = &appState, .library = library.get(), .store = &store, .artwork = &artwork};
+        return RootStores{.appState = &appState, .library = library.get(), .buildStore = &store, .artwork = &artwork};
     }
 };
 

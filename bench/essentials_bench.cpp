@@ -73,7 +73,7 @@ void essentialsRefresh(benchmark::State& state, bool oneChanged) {
     RootStores stores;
     stores.appState = &appState;
     stores.library = &library;
-    stores.store = &store;
+    stores.buildStore = &store;
     stores.updates = &kept;
     {
         EssentialsView page(stores);

@@ -5,10 +5,10 @@
 
 #include "BenchSupport.h"
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"

@@ -126,7 +126,8 @@ void BM_GridFrameWhileScrolling(benchmark::State& state) {
     BuildStore store;
     AppState appState;
     ArtworkStore artwork;
-    GamesView view(RootStores{.appState = &appState, .library = lib.store.get(), .store = &store, .artwork = &artwork});
+    GamesView view(
+        RootStores{.appState = &appState, .library = lib.store.get(), .buildStore = &store, .artwork = &artwork});
     view.resize(1310, 940);
     view.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();

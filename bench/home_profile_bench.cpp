@@ -107,7 +107,7 @@ void BM_HomeViewRefreshAfterAChange(benchmark::State& state) {
     AppState appState;
     ArtworkStore artwork;
     BuildStore builds;
-    RootStores stores{.appState = &appState, .library = lib.store.get(), .store = &builds, .artwork = &artwork};
+    RootStores stores{.appState = &appState, .library = lib.store.get(), .buildStore = &builds, .artwork = &artwork};
     HomeView view(stores, nullptr);
     view.resize(1600, 1000);
     view.show();

@@ -2,9 +2,9 @@
 
 #include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "platform/Browser.h"
 #include "platform/Scheduler.h"
 

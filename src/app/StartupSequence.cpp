@@ -1,12 +1,12 @@
 #include "app/StartupSequence.h"
 
 #include "app/AppQuit.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "emulators/Emulators.h"
 #include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/LibraryStore.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -43,7 +43,7 @@ void StartupSequence::setShowSetupReminder(bool on) {
 
 void StartupSequence::readBuildPaths() {
     auto& defaults = UserDefaults::standard();
-    if (BuildStore* store = stores_.store) {
+    if (BuildStore* store = stores_.buildStore) {
         if (auto path = defaults.string(QStringLiteral("nxnativePath")); path && *path != store->nxnativePath())
             store->setNxnativePath(*path);
         if (auto keys = defaults.string(QStringLiteral("keysPath")); keys && *keys != store->keysPath())
@@ -61,9 +61,10 @@ void StartupSequence::windowAppeared() {
     readBuildPaths();
     Emulators::findMissingApps();
     if (stores_.guide)
-        stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
+        stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.buildStore,
+                             stores_.controller);
     if (stores_.quit) {
-        stores_.quit->setStores(stores_.appState, stores_.store);
+        stores_.quit->setStores(stores_.appState, stores_.buildStore);
         stores_.quit->setLibrary(stores_.library);
     }
     // While Big Picture is shown (the content is built again on a language change) its screen keeps

@@ -1,6 +1,6 @@
 #include "app/TopBarModel.h"
 
-#include "bigpicture/BigPictureSwitch.h"
+#include "library/BigPictureSwitch.h"
 
 namespace quelm {
 

@@ -1,11 +1,12 @@
 #include "app/WindowReactions.h"
 
-#include "bigpicture/BigPictureSwitch.h"
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "l10n/Localization.h"
 #include "launch/ConsoleGuide.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
+#include "library/LibraryFiles.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/MovedGameFile.h"
@@ -27,7 +28,8 @@ WindowReactions::WindowReactions(const RootStores& stores, StartupSequence* sequ
       tips(&ConsoleGuide::tips),
       stores_(stores),
       sequence_(sequence) {
-    if (stores_.store) connect(stores_.store, &BuildStore::stateChanged, this, &WindowReactions::buildStateChanged);
+    if (stores_.buildStore)
+        connect(stores_.buildStore, &BuildStore::stateChanged, this, &WindowReactions::buildStateChanged);
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { closeWindowMenus(); });
 }
 
@@ -114,7 +116,7 @@ std::optional<GameEntry> WindowReactions::readyToPlayGame() const {
 }
 
 void WindowReactions::buildStateChanged() {
-    BuildStore* store = stores_.store;
+    BuildStore* store = stores_.buildStore;
     LibraryStore* library = stores_.library;
     if (!store || !library) return;
     const BuildState& state = store->state();

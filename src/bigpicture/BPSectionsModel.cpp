@@ -5,10 +5,10 @@
 
 #include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "l10n/LanguageNames.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
 #include "library/QualityPreset.h"

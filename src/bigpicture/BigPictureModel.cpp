@@ -2,7 +2,6 @@
 
 #include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BPSectionsModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
@@ -11,6 +10,7 @@
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"

@@ -7,6 +7,7 @@
 #include "emulators/FlatpakInstall.h"
 #include "l10n/Localization.h"
 #include "library/GameFiles.h"
+#include "library/LibraryFiles.h"
 #include "library/LibraryStore.h"
 #include "library/ParamSFO.h"
 #include "library/TitleText.h"

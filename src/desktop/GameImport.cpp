@@ -3,6 +3,7 @@
 #include "emulators/AddOns.h"
 #include "library/GameFiles.h"
 #include "library/GameScanner.h"
+#include "library/LibraryFiles.h"
 #include "library/LibraryStore.h"
 #include "library/RomScanner.h"
 #include "library/TitleText.h"

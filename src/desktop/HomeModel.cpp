@@ -5,6 +5,7 @@
 #include "library/AppState.h"
 #include "library/DailyPlay.h"
 #include "library/LibraryLaunch.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"

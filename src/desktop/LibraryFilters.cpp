@@ -1,6 +1,7 @@
 #include "desktop/LibraryFilters.h"
 
 #include "l10n/Localization.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "library/TitleText.h"

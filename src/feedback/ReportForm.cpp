@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"

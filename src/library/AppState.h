@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/Localization.h"
+#include "library/BigPictureSwitch.h"
 #include "library/Console.h"
 #include "platform/Date.h"
 
@@ -64,7 +65,7 @@ struct ReportRequest {
     friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
 };
 
-// The switch into and out of Big Picture (bigpicture/BigPictureSwitch.h), kept for the run.
+// The switch into and out of Big Picture (library/BigPictureSwitch.h), kept for the run.
 struct BigPictureSwitchState {
     // A switch into Big Picture waits for floating windows to close; while set, every further request
     // is ignored.

@@ -3,6 +3,7 @@
 #include "library/Console.h"
 #include "library/FolderSize.h"
 #include "library/GameScanner.h"
+#include "library/LibraryFiles.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
 

@@ -4,6 +4,7 @@
 // file in the file manager.
 
 #include "library/GameEntry.h"
+#include "library/LibraryFiles.h"
 #include "library/LibraryStore.h"
 
 #include <QObject>

@@ -1,4 +1,6 @@
 // Application bundles, file sizes and the files that make up a game on disk.
+#include "library/LibraryFiles.h"
+
 #include "library/LibraryStore.h"
 
 #include "library/CompanionFiles.h"

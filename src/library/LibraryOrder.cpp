@@ -1,3 +1,5 @@
+#include "library/LibraryOrder.h"
+
 #include "library/LibraryStore.h"
 
 #include "l10n/Localization.h"

@@ -1,4 +1,6 @@
 #include "library/LibraryStore.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryWriter.h"
 
 #include "l10n/Localization.h"

@@ -18,15 +18,13 @@
 #include <memory>
 #include <optional>
 
-class QCollator;
-class QLocale;
-
 namespace quelm {
 
 class LibraryWriter;
 
 class LaunchGuide;
 class LibraryLaunch;
+struct GameFootprint; // LibraryFiles.h
 struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
@@ -34,15 +32,6 @@ struct Hit;
 class Memory;
 struct Result;
 } // namespace RomScanner
-
-// The files and folders that make up one game on disk (see gameFootprint).
-struct GameFootprint {
-    QStringList sources; // the game's own file or folder first
-    std::optional<QString> subfolder; // a folder to hold the sources together (a file with companions)
-    QString newPath; // the game file's path relative to where the sources are put
-
-    friend bool operator==(const GameFootprint&, const GameFootprint&) = default;
-};
 
 // The one game library of the process: a main-thread store. Every published field has a getter and a
 // change signal, sent after the value changed. Screens change a game by writing a changed copy back
@@ -342,77 +331,5 @@ private:
     std::shared_ptr<RomScanner::Memory> scanMemory_;
     std::unique_ptr<PlaySessions> playSessions_;
 };
-
-// ---- Orderings --------------------------------------------------------------------------------------
-
-// Title order: a localised, case-insensitive comparison of the titles by the rules of the system
-// locale; digit runs compare as text ("Game 10" before "Game 2"). The one comparator of the program.
-bool titleLessThan(const QString& a, const QString& b);
-bool titleLessThan(QStringView a, QStringView b);
-// The same for two games' titles, without making strings of them.
-template <std::same_as<PackedText> Text>
-bool titleLessThan(const Text& a, const Text& b) {
-    return a.withUtf16(
-        [&](QStringView av) { return b.withUtf16([&](QStringView bv) { return titleLessThan(av, bv); }); });
-}
-// The locale whose rules title order follows (the system's; English rules stand in for the bare "C").
-QLocale titleLocale();
-// A collator with the title-order settings for `locale`.
-QCollator titleCollatorFor(const QLocale& locale);
-// Sorts in title order, stable (equal titles keep their order).
-void sortByTitle(QList<GameEntry>& games);
-QList<GameEntry> sortedByTitle(QList<GameEntry> games);
-// The two plain orders of games, for stable sorts: by title (titleLessThan), and by last play (most
-// recent first; an unset date counts as the most distant past, with no tie-break).
-bool titleOrder(const GameEntry& a, const GameEntry& b);
-bool lastPlayedOrder(const GameEntry& a, const GameEntry& b);
-// Last-played order: newest first, never played last; stable.
-void sortByLastPlayed(QList<GameEntry>& games);
-// Added order: newest first; stable.
-void sortByAdded(QList<GameEntry>& games);
-// Plan order of the folder organiser: by group, then by title, both in plain text order (canonically
-// equivalent texts equal, otherwise by Unicode scalar values; case-sensitive).
-bool planOrderLessThan(const QString& groupA, const QString& titleA, const QString& groupB, const QString& titleB);
-// Plain text order of two texts as above: below zero when `a` comes first. Texts in composed form (nearly
-// all) are compared as they stand, without a copy.
-int plainTextCompare(QStringView a, QStringView b);
-inline int plainTextCompare(const QString& a, const QString& b) {
-    return plainTextCompare(QStringView(a), QStringView(b));
-}
-int plainTextCompare(const PackedText& a, const PackedText& b);
-
-// ---- Applications and files ---------------------------------------------------------------------------
-
-// The bundle identifier prefixes of natively built games: the current one and the legacy one.
-inline const QString nativeBundlePrefix = QStringLiteral("org.nxnative.");
-inline const QString legacyNativeBundlePrefix = QStringLiteral("org.vuzedeza.games.");
-
-// "switch2" for identifiers starting (in lower case) with "org.nxnative.04", "switch" for the other
-// identifiers with either prefix (case-sensitive test), "native" for every other identifier.
-QString nativeConsoleID(const QString& bundleIdentifier);
-// The application's name: "CFBundleDisplayName", else "CFBundleName" (when text, also empty), else the
-// bundle's file name without its extension.
-QString appDisplayName(const QString& bundlePath);
-
-// One natively built game found in an application folder.
-struct NativeApp {
-    QString path;
-    QString title;
-    QString consoleID;
-};
-// The natively built games in `folders` (one level deep, ".app" entries whose identifier has one of
-// the two prefixes), in folder order. Blocking; any thread.
-QList<NativeApp> findNativeApps(const QStringList& folders);
-
-// The size of a file, or of all files under a folder; 0 when nothing exists or it cannot be read.
-qint64 fileSize(const QString& path);
-
-// The files and folders of a game on disk; nothing when its file does not exist. A PS4 game folder
-// (with its "-UPDATE" and "-patch" siblings), the folder above "PS3_GAME", or the folder above a Wii U
-// "code" folder stands for the game; any other game is its file and its companion files. A game folder
-// is never the file-system root, a mount point, one of `protectedFolders` (or their standardised
-// forms) or a folder that holds one of them: the game is then its file alone. Blocking; any thread.
-std::optional<GameFootprint> gameFootprint(const GameEntry& game, const Console& console,
-                                           const QStringList& protectedFolders);
 
 } // namespace quelm

@@ -1,4 +1,5 @@
 #include "library/NupContainer.h"
+#include "library/LibraryFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "l10n/Localization.h"
 #include "library/LaunchGuide.h"
 #include "library/LibraryLaunch.h"
+#include "library/LibraryOrder.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/TextFormat.h"
 

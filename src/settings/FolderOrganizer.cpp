@@ -3,6 +3,8 @@
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "library/QuelmFolder.h"

@@ -2,6 +2,8 @@
 
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "platform/Files.h"
 #include "settings/FolderMoves.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "library/GameScanner.h"
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"

@@ -26,7 +26,7 @@ class WindowBackdrop;
 struct RootStores {
     AppState* appState = nullptr;
     LibraryStore* library = nullptr;
-    BuildStore* store = nullptr;
+    BuildStore* buildStore = nullptr; // the Switch builds' store
     ControllerInput* controller = nullptr;
     ArtworkStore* artwork = nullptr;
 

@@ -2,9 +2,9 @@
 
 #include "app/AppQuit.h"
 #include "app/StartupSequence.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
+#include "library/BigPictureSwitch.h"
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -35,7 +35,7 @@ protected:
     RootStores stores() {
         return RootStores{.appState = appState.get(),
                           .library = library.get(),
-                          .store = store.get(),
+                          .buildStore = store.get(),
                           .controller = controller.get(),
                           .artwork = artwork.get(),
                           .guide = &guide,

@@ -5,7 +5,7 @@
 // running applications.
 
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
+#include "library/BigPictureSwitch.h"
 #include "library/PlaySessions.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"

@@ -1,5 +1,5 @@
-#include "bigpicture/BigPictureSwitch.h"
 
+#include "library/BigPictureSwitch.h"
 #include "platform/NotificationCenter.h"
 
 #include "app/AppFixture.h"

@@ -4,12 +4,12 @@
 // the session ends and the program comes back to the front.
 
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/RealLaunchFixture.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "platform/Background.h"

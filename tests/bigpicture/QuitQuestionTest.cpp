@@ -2,10 +2,10 @@
 // and the program comes back.
 
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
+#include "library/BigPictureSwitch.h"
 #include "library/PlaySessions.h"
 
 #include <QCoreApplication>

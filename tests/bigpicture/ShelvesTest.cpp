@@ -1,6 +1,7 @@
 // The shelves of the Games and Favorites sections, the selection on them and the title order.
 
 #include "bigpicture/BigPictureFixture.h"
+#include "library/LibraryOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "library/LibraryFiles.h"
 #include "library/LibraryStore.h"
 
 #include "platform/Files.h"

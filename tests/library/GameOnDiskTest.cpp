@@ -1,5 +1,6 @@
 #include "library/GameOnDisk.h"
 
+#include "library/LibraryFiles.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "support/ScopedService.h"

@@ -1,3 +1,4 @@
+#include "library/LibraryOrder.h"
 #include "library/LibraryStore.h"
 
 #include "platform/Scheduler.h"

@@ -1,4 +1,5 @@
 #include "library/LibraryStore.h"
+#include "library/LibraryFiles.h"
 
 #include "library/LibraryFile.h"
 #include "library/RomScanner.h"

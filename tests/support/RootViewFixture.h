@@ -3,10 +3,10 @@
 #include "app/QuelmUpdater.h"
 #include "app/views/RootView.h"
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "desktop/UpdatesCheck.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
+#include "library/BigPictureSwitch.h"
 #include "platform/AppWindows.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
@@ -43,7 +43,7 @@ protected:
         root = std::make_unique<RootView>();
         root->attach(RootStores{.appState = appState.get(),
                                 .library = library.get(),
-                                .store = store.get(),
+                                .buildStore = store.get(),
                                 .controller = controller.get(),
                                 .artwork = artwork.get(),
                                 .updater = updater.get(),

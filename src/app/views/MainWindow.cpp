@@ -76,7 +76,7 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     RootStores stores;
     stores.appState = &app.appState();
     stores.library = &app.library();
-    stores.store = &app.buildStore();
+    stores.buildStore = &app.buildStore();
     stores.controller = &app.controller();
     stores.artwork = &app.artwork();
     stores.guide = &app.guide();

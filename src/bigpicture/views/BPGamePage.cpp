@@ -29,6 +29,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/FocusRing.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -56,12 +57,8 @@ using bp::alpha;
 // A vertical scroll view without indicators around `content`.
 QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
+    setUpScrollArea(*scroll, Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->setWidget(content);
     content->setAutoFillBackground(false); // the scroll area turns it on

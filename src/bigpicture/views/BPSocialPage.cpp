@@ -9,6 +9,7 @@
 #include "settings/views/SocialHero.h"
 #include "settings/views/SocialView.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Theme.h"
 
 #include <algorithm>
@@ -40,12 +41,8 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     setObjectName(QStringLiteral("BigPictureView.socialPage"));
     setAccessibleRole(this, QAccessible::Grouping);
     setAccessibleName(localized(QStringLiteral("Social")));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
+    setUpScrollArea(*scroll_, Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     // The column keeps 8 points on each side (past the page's room for the glow) and 30 between its

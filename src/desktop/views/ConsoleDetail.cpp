@@ -423,9 +423,9 @@ void ConsoleDetail::rebuild() {
     }
 
     if (console.engine == Engine::nxnative) {
-        if (stores_.store) {
+        if (stores_.buildStore) {
             switchPage_ =
-                new SwitchCompilerView(*stores_.store, donationAfterBuildCardFactory(stores_.nudge), content_);
+                new SwitchCompilerView(*stores_.buildStore, donationAfterBuildCardFactory(stores_.nudge), content_);
             page->addWidget(switchPage_);
         }
     } else if (hasGamesSection(console)) {

@@ -12,6 +12,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/ToggleSwitch.h"
@@ -371,11 +372,8 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->setAccessibleName(localized(QStringLiteral("Consoles")));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpScrollArea(*scroll_);
     WindowBackdrop::paintBehind(*scroll_, stores.backdrop);
-    scroll_->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     // The console page reaches into the left inset by its artwork's glow, which is drawn there whole; its

@@ -16,6 +16,7 @@
 #include "switchbuild/views/PageParts.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/SectionTitle.h"
 #include "ui/views/WindowBackdrop.h"
 
@@ -137,13 +138,9 @@ EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
       stores_(stores) {
     setObjectName(QStringLiteral("EssentialsView"));
     setAccessibleName(localized(QStringLiteral("Essentials")));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUpScrollArea(*this);
     // The page paints the window's background behind its cards itself. (A style sheet here would restyle
     // every card made on a refresh.)
-    setAutoFillBackground(false);
     WindowBackdrop::paintBehind(*this, stores.backdrop);
     connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { restartCards(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
@@ -260,13 +257,13 @@ void EssentialsView::build() {
     controllers_ = new ControllersCard(ControllerSetup::autoXboxSetup(), content);
     column_->addWidget(controllers_);
 
-    if (stores_.library && stores_.appState && stores_.store) {
+    if (stores_.library && stores_.appState && stores_.buildStore) {
         column_->addWidget(new SectionTitle(localized(QStringLiteral("Add games")), content));
-        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content);
+        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.buildStore, content);
         column_->addWidget(quickAdd_);
 
         column_->addWidget(new SectionTitle(localized(QStringLiteral("Nintendo Switch (native)")), content));
-        if (!stores_.store->toolChainAvailable()) {
+        if (!stores_.buildStore->toolChainAvailable()) {
             column_->addWidget(new NoToolChainCard(content));
         } else {
             auto* switchColumn = new QVBoxLayout();
@@ -275,7 +272,7 @@ void EssentialsView::build() {
                 plainLabel(localized(QStringLiteral("Switch games aren't emulated: nxnative rebuilds them into native "
                                                     "Mac apps. It needs these tools:")),
                            Fonts::style(TextStyle::body), Palette::grey(), true, content));
-            deps_ = new DepsBanner(*stores_.store, content);
+            deps_ = new DepsBanner(*stores_.buildStore, content);
             switchColumn->addWidget(deps_);
             auto* open = pillButton(localized(QStringLiteral("Open the Switch page")),
                                     QStringLiteral("arrow.right.circle"), false, content);
@@ -365,7 +362,7 @@ void EssentialsView::restartCards() {
     }
     if (quickAdd_ && !quickAdd_->restart()) {
         QuickAddCard* old = quickAdd_;
-        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content_);
+        quickAdd_ = new QuickAddCard(*stores_.library, *stores_.appState, *stores_.buildStore, content_);
         replace(old, quickAdd_);
     }
     if (deps_) deps_->restart();

@@ -18,6 +18,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WindowBackdrop.h"
 
@@ -115,11 +116,8 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
     backdrop_ = new Backdrop(*this, this);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("GameDetailView.scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpScrollArea(*scroll_);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("GameDetailView.column"));
     auto* layout = new QVBoxLayout(column_);

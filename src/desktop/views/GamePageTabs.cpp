@@ -190,7 +190,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
                                     Palette::grey(), false, card));
     column->addLayout(header);
     const RootStores& stores = page.stores();
-    auto* unlocker = stores.store ? new BuildStoreUnlocker(*stores.store) : nullptr;
+    auto* unlocker = stores.buildStore ? new BuildStoreUnlocker(*stores.buildStore) : nullptr;
     GameSettingsModel::Host host;
     host.embedded = true;
     settings_ = new GameSettingsView(game, host, *stores.library, *stores.appState, stores.artwork, unlocker, card);

@@ -6,7 +6,7 @@
 namespace quelm {
 
 QWidget* gameSettingsSheetContent(const GameEntry& game, const RootStores& stores) {
-    auto* unlocker = stores.store ? new BuildStoreUnlocker(*stores.store) : nullptr;
+    auto* unlocker = stores.buildStore ? new BuildStoreUnlocker(*stores.buildStore) : nullptr;
     auto* view = new GameSettingsView(game, GameSettingsModel::Host{}, *stores.library, *stores.appState,
                                       stores.artwork, unlocker);
     if (unlocker) unlocker->setParent(view);

@@ -24,6 +24,7 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WrappingRow.h"
@@ -224,14 +225,9 @@ void GamesView::buildHeader() {
     column->addWidget(listRow);
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("ConsoleChips"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
+    setUpScrollArea(*scroller, Qt::ScrollBarAlwaysOff);
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setFixedHeight(32 + 8);
-    scroller->setAutoFillBackground(false);
-    scroller->viewport()->setAutoFillBackground(false);
     auto* chips = new QWidget;
     consoleChips_ = new QHBoxLayout(chips);
     consoleChips_->setContentsMargins(0, 4, 0, 4);
@@ -541,8 +537,8 @@ void GamesView::handleImport(const ImportResult& result) {
         addMessage_ = format(localized(QStringLiteral("“.%@” isn't a game format Quelm knows.")), result.text);
         break;
     case ImportResult::Kind::switchGame: {
-        stores_.store->scanGame(result.path);
-        const std::optional<GameInfo>& game = stores_.store->game();
+        stores_.buildStore->scanGame(result.path);
+        const std::optional<GameInfo>& game = stores_.buildStore->game();
         const bool two = game && game->titleID && game->titleID->toUpper().startsWith(QLatin1String("04"));
         if (const std::optional<Console> console = Console::find(two ? u"switch2" : u"switch"))
             appState().openConsole(*console);

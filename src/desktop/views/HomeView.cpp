@@ -1,6 +1,5 @@
 #include "desktop/views/HomeView.h"
 
-#include "bigpicture/BigPictureSwitch.h"
 #include "desktop/UpdateCardModel.h"
 #include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/HeroCarousel.h"
@@ -9,12 +8,14 @@
 #include "feedback/views/GettingStartedCard.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "settings/views/DonationHomeCard.h"
 #include "switchbuild/BuildStore.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Tag.h"
 #include "ui/views/WindowBackdrop.h"
@@ -57,12 +58,8 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
       stores_(stores) {
     setObjectName(QStringLiteral("HomeView"));
     setAccessibleName(localized(QStringLiteral("Home")));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setUpScrollArea(*this, Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
-    setAutoFillBackground(false);
     WindowBackdrop::paintBehind(*this, stores.backdrop);
 
     content_ = new QWidget(this);

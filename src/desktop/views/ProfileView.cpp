@@ -17,6 +17,7 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WindowBackdrop.h"
@@ -399,12 +400,8 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     }
     setObjectName(QStringLiteral("ProfileView"));
     setAccessibleName(localized(QStringLiteral("Profile")));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setUpScrollArea(*this, Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
-    setAutoFillBackground(false);
     WindowBackdrop::paintBehind(*this, stores.backdrop);
 
     auto* content = new QWidget(this);

@@ -8,6 +8,7 @@
 #include "ui/views/AccessiblePaintedItems.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
@@ -40,18 +41,13 @@ BPGuideOverlay::BPGuideOverlay(int index, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("guideArticleScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
+    setUpScrollArea(*scroll_, Qt::ScrollBarAlwaysOff);
     scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette clear = scroll_->palette();
     clear.setColor(QPalette::Window, Qt::transparent);
     clear.setColor(QPalette::Base, Qt::transparent);
     clear.setColor(QPalette::WindowText, Palette::nearWhite());
     scroll_->setPalette(clear);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
     // The list's titles, the chosen one selected.
     PaintedItemsAccess access;
     access.itemRole = QAccessible::StaticText;

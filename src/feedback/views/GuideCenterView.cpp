@@ -9,6 +9,7 @@
 #include "ui/views/AccessibleItemView.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -51,11 +52,8 @@ public:
         scroll_ = new QScrollArea(this);
         // It takes the keys that scroll the text: read as the popover it is.
         scroll_->setAccessibleName(accessibleName());
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setWidgetResizable(true);
+        setUpScrollArea(*scroll_);
         scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll_->viewport()->setAutoFillBackground(false);
         sheet_ = new WhyXboxSheet;
         scroll_->setWidget(sheet_);
         sheet_->setAutoFillBackground(false);
@@ -348,12 +346,7 @@ GuideCenterView::GuideCenterView(AppState* appState, const QString& selected, QW
     column->addLayout(top);
     scroll_ = new QScrollArea(content);
     scroll_->setObjectName(QStringLiteral("guidePageScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
+    setUpScrollArea(*scroll_);
     {
         QPalette clear = scroll_->palette();
         clear.setColor(QPalette::Window, Qt::transparent);

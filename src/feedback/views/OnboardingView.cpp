@@ -13,6 +13,7 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/RoundedCard.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -277,11 +278,7 @@ QWidget* OnboardingView::makePage(int step) {
     // The page scrolls where the window is too low for it: its buttons and texts stay whole.
     auto* scroller = new QScrollArea(tourPage);
     scroller->setObjectName(QStringLiteral("tourScroll"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setAutoFillBackground(false);
-    scroller->viewport()->setAutoFillBackground(false);
+    setUpScrollArea(*scroller);
     scroller->setFocusPolicy(Qt::NoFocus);
     auto* frame = new QVBoxLayout(tourPage);
     frame->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/HoverButton.h"
 #include "ui/views/RoundedCard.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Theme.h"
 
@@ -91,11 +92,7 @@ StatsSettings::StatsSettings(LibraryStore* library, QWidget* parent)
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
+    setUpScrollArea(*scroll, Qt::ScrollBarAlwaysOn);
     {
         // The box's own tint shows through the scroll area.
         QPalette clear = scroll->palette();

@@ -33,7 +33,6 @@ class CalibrationCurtain final : public QWidget {
 public:
     explicit CalibrationCurtain(std::function<void()> cancel, QWidget* parent = nullptr);
 
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

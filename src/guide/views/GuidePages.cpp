@@ -12,9 +12,9 @@
 #include "ui/Palette.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
-#include "ui/views/ScrollAreas.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -53,7 +53,6 @@ public:
     // Makes the card for `game` in `accent`.
     void showGame(const GameEntry& game, const QColor& accent);
 
-
 private:
     GuideOverlay& guide_;
     QLabel* heading_ = nullptr;

@@ -3,6 +3,7 @@
 #include "input/ControllerInput.h"
 #include "ui/Palette.h"
 #include "ui/views/ButtonBadge.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Shadows.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -78,12 +79,9 @@ DimmedOverlay::DimmedOverlay(QWidget* parent)
 
 void DimmedOverlay::setCard(QWidget* card) {
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpScrollArea(*scroll);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget(scroll);
     holder->setAutoFillBackground(false);
     auto* centre = new QGridLayout(holder);

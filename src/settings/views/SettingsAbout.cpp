@@ -1,4 +1,5 @@
 #include "settings/views/SettingsAbout.h"
+#include "library/LibraryOrder.h"
 #include "ui/views/AccessibleItemView.h"
 
 #include "emulators/Emulators.h"

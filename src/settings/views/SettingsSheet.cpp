@@ -15,6 +15,7 @@
 #include "settings/views/SettingsStorage.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -252,11 +253,7 @@ void SettingsSheet::placePage(SettingsSection section) {
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
     scroll_->setAccessibleName(sectionTitle(section));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->viewport()->setAutoFillBackground(false);
+    setUpScrollArea(*scroll_, Qt::ScrollBarAlwaysOn);
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(holder);

@@ -9,6 +9,7 @@
 #include "ui/RootStores.h"
 #include "ui/Translucent.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -221,12 +222,8 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("socialScroll"));
     scroll_->setAccessibleName(localized(QStringLiteral("Social")));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUpScrollArea(*scroll_);
     WindowBackdrop::paintBehind(*scroll_, stores.backdrop);
-    scroll_->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;

@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/KeyboardFocus.h"
+#include "ui/views/ScrollAreas.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -55,12 +56,8 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
     // The panel keeps the keys; Tab moves into the content, and the area scrolls to the control it reaches.
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setAccessibleName(content->accessibleName());
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
+    setUpScrollArea(*scroll_);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // a sheet narrower than its content scrolls
     scroll_->setWidget(content_);
     content_->setAutoFillBackground(false);
     layout->addWidget(scroll_);

@@ -6,10 +6,10 @@
 #include "app/views/RootView.h"
 #include "app/views/TopBar.h"
 
-#include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
 #include "launch/views/XboxBanner.h"
 #include "library/AppState.h"
+#include "library/BigPictureSwitch.h"
 #include "library/Console.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"

@@ -3,10 +3,10 @@
 // a running game quit from its tile.
 
 #include "bigpicture/BPGamePageModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "guide/GuideModelFixture.h"
+#include "library/BigPictureSwitch.h"
 #include "library/PlaySessions.h"
 #include "ui/views/Theme.h"
 

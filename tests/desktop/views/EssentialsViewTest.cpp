@@ -65,7 +65,7 @@ protected:
         RootStores s;
         s.appState = appState.get();
         s.library = library.get();
-        s.store = &buildStore();
+        s.buildStore = &buildStore();
         s.updates = &kept;
         return s;
     }

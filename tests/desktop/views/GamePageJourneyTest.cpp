@@ -83,7 +83,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
 
     view = std::make_unique<LibraryView>(RootStores{.appState = &appState,
                                                     .library = library.get(),
-                                                    .store = &store,
+                                                    .buildStore = &store,
                                                     .controller = &controller,
                                                     .artwork = &artwork,
                                                     .guide = &guide});

@@ -3,7 +3,6 @@
 
 #include "app/QuelmUpdater.h"
 #include "app/views/RootView.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "desktop/views/HeroCarousel.h"
 #include "desktop/views/HomeShelf.h"
 #include "desktop/views/HomeView.h"
@@ -11,6 +10,7 @@
 #include "desktop/views/UpdateCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "feedback/views/GettingStartedCard.h"
+#include "library/BigPictureSwitch.h"
 #include "media/ScreenshotStore.h"
 #include "media/views/ProfileHeader.h"
 #include "platform/UserDefaults.h"

@@ -51,7 +51,7 @@ protected:
 
     RootStores stores() {
         return RootStores{
-            .appState = appState.get(), .library = library.get(), .store = store.get(), .artwork = artwork.get()};
+            .appState = appState.get(), .library = library.get(), .buildStore = store.get(), .artwork = artwork.get()};
     }
 
     // A picture standing in for box art: a gradient with a band, `hue` in 0..359.

@@ -32,13 +32,19 @@ TEST_F(CalibrationCurtainTest, RendersWholeInEveryLanguageAndSize) {
             CalibrationCurtain curtain([&] { ++cancels; });
             curtain.resize(size);
             curtain.show();
-            const QString buttonText = (&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->text();
+            const QString buttonText =
+                (&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->text();
             EXPECT_EQ(buttonText, localized(QStringLiteral("Cancel the launch")));
             if (language != AppLanguage::english) EXPECT_NE(buttonText, QStringLiteral("Cancel the launch"));
-            EXPECT_EQ((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->accessibleName(), buttonText);
+            EXPECT_EQ(
+                (&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->accessibleName(),
+                buttonText);
             EXPECT_EQ(curtain.accessibleName(), localized(QStringLiteral("Setting the game up on this screen…")));
-            EXPECT_EQ((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->focusPolicy(), Qt::NoFocus) << "it never takes the keyboard";
-            const QRect button = (&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->geometry();
+            EXPECT_EQ((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->focusPolicy(),
+                      Qt::NoFocus)
+                << "it never takes the keyboard";
+            const QRect button =
+                (&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel")))->geometry();
             EXPECT_EQ(button.height(), 44);
             EXPECT_NEAR(button.center().x(), size.width() / 2, 1);
             const QImage image = curtain.grab().toImage();
@@ -48,8 +54,10 @@ TEST_F(CalibrationCurtainTest, RendersWholeInEveryLanguageAndSize) {
             const QColor corner = image.pixelColor(5, 5);
             EXPECT_LT(corner.red() + corner.green() + corner.blue(), 60);
 
-            QTest::mouseClick((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel"))), Qt::LeftButton);
-            QTest::mouseClick((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel"))), Qt::LeftButton);
+            QTest::mouseClick((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel"))),
+                              Qt::LeftButton);
+            QTest::mouseClick((&test::namedChild<CurtainCancelButton>(curtain, QStringLiteral("curtainCancel"))),
+                              Qt::LeftButton);
             EXPECT_EQ(cancels, 2) << "one cancel per click; the curtain itself stays";
             EXPECT_TRUE(curtain.isVisible());
         }
@@ -72,7 +80,8 @@ TEST_F(CalibrationCurtainTest, TheWindowCoversTheScreenAboveEverythingWithoutTak
     EXPECT_FALSE(window.isVisible());
     // A click on its button with no launch under way does nothing (nothing to cancel).
     window.show(QRectF(0, 0, 800, 600));
-    QTest::mouseClick(&test::namedChild<CurtainCancelButton>(*window.content(), QStringLiteral("curtainCancel")), Qt::LeftButton);
+    QTest::mouseClick(&test::namedChild<CurtainCancelButton>(*window.content(), QStringLiteral("curtainCancel")),
+                      Qt::LeftButton);
     EXPECT_FALSE(guide.capsule().hudVisible());
 }
 

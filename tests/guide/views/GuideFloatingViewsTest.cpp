@@ -122,7 +122,8 @@ TEST_F(GuideFloatingViewsTest, TheBannerOpensOnAClickAndItsCloseButtonOnlyDismis
     EXPECT_EQ(window.view()->accessibleName(), QStringLiteral("Controller not responding in Cemu?"));
     saveOverGame(window, QStringLiteral("guide-controller-hint.png"));
 
-    QTest::mouseClick(&test::namedChild<QAbstractButton>(*window.view(), QStringLiteral("controllerHintClose")), Qt::LeftButton);
+    QTest::mouseClick(&test::namedChild<QAbstractButton>(*window.view(), QStringLiteral("controllerHintClose")),
+                      Qt::LeftButton);
     EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     EXPECT_FALSE(panelShown()); // the close button did not open the guide
     clock.scheduler.advance(0.25);

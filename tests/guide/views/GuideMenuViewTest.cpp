@@ -250,7 +250,7 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
         const GuidePage page = shown.page;
         if (page == GuidePage::menu && guide.toast())
             const GuideToastRow& toast = test::namedChild<GuideToastRow>(*menu, QStringLiteral("guideToast"));
-            EXPECT_TRUE(toast.isVisible() && toast.text() == *guide.toast());
+        EXPECT_TRUE(toast.isVisible() && toast.text() == *guide.toast());
         if (QLatin1String(shown.name) == QLatin1String("quit-confirm"))
             EXPECT_EQ(menu->rows()->model()->index(quitRow, 0).data(Qt::DisplayRole).toString(),
                       localized(QStringLiteral("Press Return again to quit")));
@@ -521,7 +521,8 @@ TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(window->menu()->coverShown());
-    const ControllerGuideCard& card = test::namedChild<ControllerGuideCard>(*page, QStringLiteral("guideControllerCard"));
+    const ControllerGuideCard& card =
+        test::namedChild<ControllerGuideCard>(*page, QStringLiteral("guideControllerCard"));
     EXPECT_FALSE(card.empty());
     EXPECT_TRUE(card.large());
     EXPECT_TRUE(card.isVisible()); // shown on the page, not only made

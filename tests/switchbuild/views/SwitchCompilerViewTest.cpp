@@ -666,7 +666,7 @@ TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
     UserDefaults::standard().set(QStringLiteral("keysPath"), test::writeFile(home(QStringLiteral("prod.keys")), "k"));
     makeLibrary();
     SwitchCompilerView& p = makePage();
-    WindowReactions reactions(RootStores{.library = library.get(), .store = store.get()}, nullptr);
+    WindowReactions reactions(RootStores{.library = library.get(), .buildStore = store.get()}, nullptr);
 
     ASSERT_TRUE(drop(*p.gameZone(), threeFiles()));
     ASSERT_TRUE(p.gameCard());

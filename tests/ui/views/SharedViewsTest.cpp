@@ -1,8 +1,8 @@
+#include "library/BigPictureSwitch.h"
 #include "ui/views/DropZone.h"
 #include "ui/views/GuideShortcutChip.h"
 
 #include "app/views/MainWindow.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "bigpicture/BigPictureSwitch.h"
+#include "library/BigPictureSwitch.h"
 
 #include "library/AppState.h"
 #include "platform/NotificationCenter.h"
