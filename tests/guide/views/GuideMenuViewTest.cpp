@@ -248,9 +248,10 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         SCOPED_TRACE(shown.name);
         const GuidePage page = shown.page;
-        if (page == GuidePage::menu && guide.toast())
-            const GuideToastRow& toast = test::namedChild<GuideToastRow>(*menu, QStringLiteral("guideToast"));
-        EXPECT_TRUE(toast.isVisible() && toast.text() == *guide.toast());
+        if (page == GuidePage::menu && guide.toast()) {
+            const GuideToastRow& row = test::namedChild<GuideToastRow>(*menu, QStringLiteral("guideToast"));
+            EXPECT_TRUE(row.isVisible() && row.text() == *guide.toast());
+        }
         if (QLatin1String(shown.name) == QLatin1String("quit-confirm"))
             EXPECT_EQ(menu->rows()->model()->index(quitRow, 0).data(Qt::DisplayRole).toString(),
                       localized(QStringLiteral("Press Return again to quit")));
