@@ -205,6 +205,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     column->addLayout(titles);
 
     frame_ = new CoverCropFrame(*this, this);
+    frame_->setObjectName(QStringLiteral("CoverCropSheet.frame"));
     column->addWidget(frame_, 0, Qt::AlignHCenter);
 
     auto* zoomRow = new QWidget(this);

@@ -34,11 +34,8 @@ public:
     const CropRequest& request() const { return request_; }
     const CoverFraming& framing() const { return framing_; }
     CoverFraming& framing() { return framing_; }
-    CoverCropFrame* frame() const { return frame_; }
-    QSlider* slider() const { return slider_; }
     QPushButton* resetButton() const { return reset_; }
     QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* useButton() const { return use_; }
     // Whether the pointer is over the frame (scrolling zooms only then).
     bool hovering() const;
     // The zoom and offset drawn now (they differ from the framing's while "Reset" springs back).

@@ -320,6 +320,7 @@ CoverArea::CoverArea(GamePageActions& page, const GameEntry& game, const QColor&
     highlight_ = new DropHighlight(this);
     highlight_->hide();
     button_ = new CoverButton(page, this);
+    button_->setObjectName(QStringLiteral("GamePageCover.button"));
     button_->setHasUserCover(ArtworkStore::hasUserCover(game.id));
     place();
 }
@@ -497,6 +498,7 @@ HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
 
     auto* rename = new RenameRow(this);
     renameRow_ = rename;
+    renameRow_->setObjectName(QStringLiteral("GamePageRename.row"));
     auto* renameLayout = new QHBoxLayout(renameRow_);
     renameLayout->setContentsMargins(16, 8, 16, 8);
     renameLayout->setSpacing(10);

@@ -162,7 +162,6 @@ public:
     CoverArea(GamePageActions& page, const GameEntry& game, const QColor& accent, QWidget* parent = nullptr);
     void setGame(const GameEntry& game, const QColor& accent);
     BPGameBanner* banner() const { return banner_; }
-    CoverButton* coverButton() const { return button_; }
     QWidget* dropHighlight() const { return highlight_; }
     QMenu* openMenu() const { return menu_; }
     // The context menu, as a right click opens it.
@@ -202,14 +201,6 @@ public:
     void setEditing(bool editing, const QString& draft);
 
     QPushButton* playButton() const { return play_; }
-    QPushButton* quitButton() const { return quit_; }
-    QPushButton* favoriteButton() const { return favorite_; }
-    MenuButton* listButton() const { return list_; }
-    MenuButton* moreButton() const { return more_; }
-    FittingLabel* emulatorLabel() const { return emulator_; }
-    FittingLabel* lastPlayedLabel() const { return lastPlayed_; }
-    QWidget* renameRow() const { return renameRow_; }
-    QLineEdit* renameField() const { return field_; }
     QPushButton* renameButton() const { return rename_; }
 
 protected:

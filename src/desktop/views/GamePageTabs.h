@@ -72,7 +72,6 @@ class ControllerTab : public GamePageTab {
 public:
     ControllerTab(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent);
     void setGame(const GameEntry& game, const QColor& accent) override;
-    QPushButton* startButton() const { return start_; }
 
 private:
     QPushButton* start_;
@@ -97,12 +96,8 @@ public:
     InfoTab(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent);
     void setGame(const GameEntry& game, const QColor& accent) override;
     bool fileMissing() const { return missing_; }
-    QWidget* missingLabel() const { return missingLabel_; }
     AddOnsCard* addOns() const { return addOns_; }
-    QPushButton* relocateButton() const { return relocate_; }
     QPushButton* renameButton() const { return rename_; }
-    MenuButton* coverMenuButton() const { return coverMenu_; }
-    QPushButton* removeButton() const { return remove_; }
 
 private:
     void showPresence(bool missing);

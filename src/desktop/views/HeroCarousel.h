@@ -115,7 +115,6 @@ class EmptyHero : public QWidget {
     Q_OBJECT
 public:
     explicit EmptyHero(AppState& appState, QWidget* parent = nullptr);
-    QPushButton* addGamesButton() const { return add_; }
     QPushButton* installButton() const { return install_; }
 
 protected:

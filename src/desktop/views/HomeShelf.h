@@ -98,7 +98,6 @@ public:
     HomeShelfKind kind() const { return kind_; }
     void setShelf(const HomeShelf& shelf);
     QString title() const;
-    QPushButton* seeAllButton() const { return seeAll_; }
     ShelfRowView* row() const { return row_; }
 
 private:

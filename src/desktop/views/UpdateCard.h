@@ -27,7 +27,6 @@ public:
     QPushButton* laterButton() const { return later_; }
     QPushButton* installButton() const { return install_; }
     QPushButton* skipButton() const { return skip_; }
-    QPushButton* toggleButton() const { return toggle_; }
     // The texts on show (tests read them).
     QString phaseText() const;
     QString noticeText() const;

@@ -99,12 +99,14 @@ UpdatesCard::UpdatesCard(KeptUpdates& kept, AppIcons& icons, QWidget* parent)
     header->addWidget(spinner_);
     header->addStretch(1);
     checkAgain_ = new QPushButton(this);
+    checkAgain_->setObjectName(QStringLiteral("UpdatesCard.checkAgain"));
     setAccessibleLabelledBy(checkAgain_, title_); // read with what it checks again
     PillButtonStyle::apply(checkAgain_, false);
     setLabel(checkAgain_, localizedLabel(QStringLiteral("Check again"), QStringLiteral("arrow.clockwise")));
     connect(checkAgain_, &QPushButton::clicked, this, [this] { check_.check(); });
     header->addWidget(checkAgain_);
     updateAll_ = new QPushButton(this);
+    updateAll_->setObjectName(QStringLiteral("UpdatesCard.updateAll"));
     PillButtonStyle::apply(updateAll_, true);
     setLabel(updateAll_, localizedLabel(QStringLiteral("Update all"), QStringLiteral("arrow.down.circle")));
     connect(updateAll_, &QPushButton::clicked, this, [this] { showProblem(problem_, check_.updateAll()); });

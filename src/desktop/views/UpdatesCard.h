@@ -22,8 +22,6 @@ public:
 
     UpdatesCheck& model() { return check_; }
     QString titleText() const;
-    QPushButton* checkAgainButton() const { return checkAgain_; }
-    QPushButton* updateAllButton() const { return updateAll_; }
     // The rows' buttons, in order.
     QList<QPushButton*> rowButtons() const;
 

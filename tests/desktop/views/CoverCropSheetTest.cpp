@@ -1,6 +1,7 @@
 #include "desktop/views/CoverCropSheet.h"
 
 #include "LibraryViewFixture.h"
+#include "support/NamedChild.h"
 #include "ui/Palette.h"
 #include "ui/views/Sheet.h"
 
@@ -32,10 +33,12 @@ protected:
     void hover(bool on) {
         if (on) {
             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-            QApplication::sendEvent(sheet->frame(), &enter);
+            QApplication::sendEvent(&test::namedChild<CoverCropFrame>(*sheet, QStringLiteral("CoverCropSheet.frame")),
+                                    &enter);
         } else {
             QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(sheet->frame(), &leave);
+            QApplication::sendEvent(&test::namedChild<CoverCropFrame>(*sheet, QStringLiteral("CoverCropSheet.frame")),
+                                    &leave);
         }
     }
     // A wheel event sent to `target`; whether it got there.
@@ -78,7 +81,7 @@ protected:
 
 TEST_F(CoverCropSheetTest, PortraitPictureRendersAndCropsWhole) {
     CoverCropSheet& s = show(marked({600, 800}, 20));
-    EXPECT_EQ(s.frame()->size(), QSize(330, 440));
+    EXPECT_EQ(test::namedChild<CoverCropFrame>(s, QStringLiteral("CoverCropSheet.frame")).size(), QSize(330, 440));
     EXPECT_EQ(s.width(), 480);
     EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-3x4.png")));
     EXPECT_EQ(s.framing().cropRect(), QRect(0, 0, 600, 800));
@@ -96,21 +99,24 @@ TEST_F(CoverCropSheetTest, LandscapeZoomedAndMovedRendersAndCropsTheFramedPart) 
     CoverCropSheet& s = show(marked({1600, 900}, 200));
     EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-landscape.png")));
     // A drag of 10 points or more moves; less does not.
-    QTest::mousePress(s.frame(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    QTest::mouseMove(s.frame(), QPoint(106, 104));
+    QTest::mousePress(&test::namedChild<CoverCropFrame>(s, QStringLiteral("CoverCropSheet.frame")), Qt::LeftButton,
+                      Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&test::namedChild<CoverCropFrame>(s, QStringLiteral("CoverCropSheet.frame")), QPoint(106, 104));
     EXPECT_EQ(s.framing().offset(), QSizeF(0, 0));
-    QTest::mouseMove(s.frame(), QPoint(160, 100));
-    QTest::mouseRelease(s.frame(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
+    QTest::mouseMove(&test::namedChild<CoverCropFrame>(s, QStringLiteral("CoverCropSheet.frame")), QPoint(160, 100));
+    QTest::mouseRelease(&test::namedChild<CoverCropFrame>(s, QStringLiteral("CoverCropSheet.frame")), Qt::LeftButton,
+                        Qt::NoModifier, QPoint(160, 100));
     EXPECT_EQ(s.framing().offset(), QSizeF(60, 0));
-    EXPECT_EQ(s.slider()->accessibleName(), QStringLiteral("Zoom"));
-    s.slider()->setValue(2000); // zoom 2
+    EXPECT_EQ(test::namedChild<QSlider>(s, QStringLiteral("CoverCropSheet.zoom")).accessibleName(),
+              QStringLiteral("Zoom"));
+    test::namedChild<QSlider>(s, QStringLiteral("CoverCropSheet.zoom")).setValue(2000); // zoom 2
     EXPECT_DOUBLE_EQ(s.framing().zoom(), 2);
     EXPECT_EQ(s.framing().zoomStart(), 2);
     settle();
     EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-landscape-zoomed-moved.png")));
     const QRect expected = s.framing().cropRect();
     EXPECT_LT(expected.x(), (1600 - expected.width()) / 2); // moved right: more of the left side
-    s.useButton()->click();
+    test::namedChild<QPushButton>(s, QStringLiteral("CoverCropSheet.use")).click();
     test::waitUntil([&] { return QFileInfo::exists(ArtworkStore::userCoverPath(game.id)); });
     EXPECT_EQ(QImage(ArtworkStore::userCoverPath(game.id)).size(), expected.size());
     // Zoom out: the offset is pulled back in.
@@ -148,7 +154,7 @@ TEST_F(CoverCropSheetTest, WheelZoomsOnlyOverTheFrameAndIsConsumedThere) {
     EXPECT_NEAR(s.framing().zoom(), 1.06, 1e-9);
     EXPECT_FALSE(wheel(&target, {0, 10}, {0, 120})); // precise: its pixels
     EXPECT_NEAR(s.framing().zoom(), 1.06 * 1.1, 1e-9);
-    EXPECT_NEAR(s.slider()->value() / 1000.0, 1.166, 0.001);
+    EXPECT_NEAR(test::namedChild<QSlider>(s, QStringLiteral("CoverCropSheet.zoom")).value() / 1000.0, 1.166, 0.001);
     hover(false);
     EXPECT_TRUE(wheel(&target, {}, {0, -120}));
     EXPECT_NEAR(s.framing().zoom(), 1.166, 0.001);
@@ -165,7 +171,7 @@ TEST_F(CoverCropSheetTest, ResetBringsTheFramingBack) {
     s.resetButton()->click();
     EXPECT_EQ(s.framing().zoom(), 1);
     EXPECT_EQ(s.framing().offset(), QSizeF(0, 0));
-    EXPECT_EQ(s.slider()->value(), 1000);
+    EXPECT_EQ(test::namedChild<QSlider>(s, QStringLiteral("CoverCropSheet.zoom")).value(), 1000);
 }
 
 } // namespace
@@ -184,7 +190,8 @@ TEST_F(CoverCropSheetTest, AsTheWindowShowsItAndClosesIt) {
     settle();
     EXPECT_TRUE(content->compact()); // 700 points: the sheet tightens to fit
     EXPECT_LE(content->height(), 620);
-    EXPECT_EQ(content->frame()->size(), QSize(330, 440));
+    EXPECT_EQ(test::namedChild<CoverCropFrame>(*content, QStringLiteral("CoverCropSheet.frame")).size(),
+              QSize(330, 440));
     EXPECT_TRUE(test::saveChecked(window, QStringLiteral("cover-crop-in-window.png")));
     window.resize(1000, 900);
     settle();

@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 #include "support/LocalServer.h"
+#include "support/NamedChild.h"
 #include "support/QuickAddFixture.h"
 #include "support/ReleaseRecords.h"
 #include "support/ScopedFoundEmulators.h"
@@ -504,7 +505,7 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
     card.show(); // the first showing checks
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
     EXPECT_EQ(card.titleText(), QStringLiteral("Looking for updates…"));
-    EXPECT_FALSE(card.checkAgainButton()->isEnabled());
+    EXPECT_FALSE(test::namedChild<QPushButton>(card, QStringLiteral("UpdatesCard.checkAgain")).isEnabled());
     render(card, 900, QStringLiteral("updates-during"));
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !card.model().checking(); }));
@@ -513,7 +514,7 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
     QStringList buttons;
     for (QPushButton* b : card.rowButtons()) buttons << b->text() + (b->isEnabled() ? "" : " (disabled)");
     EXPECT_EQ(buttons, (QStringList{"Update (disabled)", "Update", "Update in RPCS3", "Download page"}));
-    EXPECT_TRUE(card.updateAllButton()->isVisible());
+    EXPECT_TRUE(test::namedChild<QPushButton>(card, QStringLiteral("UpdatesCard.updateAll")).isVisible());
     EXPECT_TRUE(card.findChild<QPushButton*>(QStringLiteral("chip.dolphin")));
     render(card, 900, QStringLiteral("updates-after"));
 }
@@ -528,7 +529,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     ASSERT_TRUE(test::waitUntil([&] { return none.model().checked(); }));
     settle();
     EXPECT_EQ(none.titleText(), QStringLiteral("No update found for the emulators Quelm checks"));
-    EXPECT_FALSE(none.updateAllButton()->isVisible());
+    EXPECT_FALSE(test::namedChild<QPushButton>(none, QStringLiteral("UpdatesCard.updateAll")).isVisible());
     render(none, 900, QStringLiteral("updates-none-found"));
 
     kept.result.reset(); // as in a new run
@@ -566,7 +567,7 @@ TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
     card.show();
     ASSERT_TRUE(test::waitUntil([&] { return card.model().checked(); }));
     settle();
-    EXPECT_TRUE(card.updateAllButton()->isVisible());
+    EXPECT_TRUE(test::namedChild<QPushButton>(card, QStringLiteral("UpdatesCard.updateAll")).isVisible());
     ASSERT_TRUE(card.findChild<QLabel*>(QStringLiteral("failure")));
     render(card, 900, QStringLiteral("updates-after-de"));
     setCurrentLanguage(AppLanguage::english);

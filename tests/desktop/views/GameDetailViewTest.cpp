@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
@@ -181,16 +182,18 @@ TEST_F(GameDetailViewTest, MissingFileRowMenusDropAndCoverButtonRender) {
     auto* info = qobject_cast<InfoTab*>(bloodborne.tabContent());
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->fileMissing());
-    EXPECT_TRUE(info->missingLabel()->isVisibleTo(info));
+    EXPECT_TRUE(test::namedChild<QWidget>(*info, QStringLiteral("GameDetailView.fileNotFound")).isVisibleTo(info));
     EXPECT_TRUE(save(*view, QStringLiteral("game-page-missing-file.png")));
     bloodborne.setTab(DetailTab::play);
 
     // Without an own cover: "Choose my cover"; with one: "Change cover".
     GameDetailView& wipeout = open(games[2]);
-    EXPECT_EQ(wipeout.coverArea()->coverButton()->text(), QStringLiteral("Choose my cover"));
+    EXPECT_EQ(test::namedChild<CoverButton>(*wipeout.coverArea(), QStringLiteral("GamePageCover.button")).text(),
+              QStringLiteral("Choose my cover"));
     EXPECT_TRUE(test::saveChecked(*wipeout.coverArea(), QStringLiteral("game-page-cover-button-choose.png")));
     GameDetailView& zelda = open(games[0]);
-    EXPECT_EQ(zelda.coverArea()->coverButton()->text(), QStringLiteral("Change cover"));
+    EXPECT_EQ(test::namedChild<CoverButton>(*zelda.coverArea(), QStringLiteral("GamePageCover.button")).text(),
+              QStringLiteral("Change cover"));
     EXPECT_TRUE(test::saveChecked(*zelda.coverArea(), QStringLiteral("game-page-cover-button-change.png")));
 
     // The drop highlight while an image hovers.
@@ -208,15 +211,17 @@ TEST_F(GameDetailViewTest, MissingFileRowMenusDropAndCoverButtonRender) {
     // The rename row.
     zelda.startRename();
     settle();
-    EXPECT_TRUE(zelda.header()->renameRow()->isVisible());
+    EXPECT_TRUE(test::namedChild<QWidget>(*zelda.header(), QStringLiteral("GamePageRename.row")).isVisible());
     EXPECT_TRUE(save(*view, QStringLiteral("game-page-rename-row.png")));
     zelda.cancelRename();
 
     // The list and More menus.
-    saveMenu(zelda.header()->listButton()->popUp(), QStringLiteral("game-page-list-menu.png"));
-    zelda.header()->listButton()->openMenu()->close();
-    saveMenu(zelda.header()->moreButton()->popUp(), QStringLiteral("game-page-more-menu.png"));
-    zelda.header()->moreButton()->openMenu()->close();
+    saveMenu(test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.listMenu")).popUp(),
+             QStringLiteral("game-page-list-menu.png"));
+    test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.listMenu")).openMenu()->close();
+    saveMenu(test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.moreMenu")).popUp(),
+             QStringLiteral("game-page-more-menu.png"));
+    test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.moreMenu")).openMenu()->close();
 }
 
 // ---- the frame -------------------------------------------------------------------------------------------------
@@ -288,7 +293,7 @@ TEST_F(GameDetailViewTest, TabIsSharedByEveryPageAndTestMyControllerSwitchesIt) 
     EXPECT_FALSE(appState->controllerTest());
     auto* controller = qobject_cast<ControllerTab*>(second.tabContent());
     ASSERT_NE(controller, nullptr);
-    controller->startButton()->click();
+    test::namedChild<QPushButton>(*controller, QStringLiteral("GameDetailView.startTest")).click();
     EXPECT_TRUE(appState->controllerTest());
     EXPECT_EQ(second.tab(), DetailTab::controller);
     appState->setDetailGame(std::nullopt);
@@ -306,9 +311,12 @@ TEST_F(GameDetailViewTest, EscapeLeavesAndReturnPlays) {
     library->setLastError(std::nullopt);
     // In the rename field Return renames and does not play.
     mystery.startRename();
-    mystery.header()->renameField()->setText(QStringLiteral("Cartridge"));
-    QTest::keyClicks(mystery.header()->renameField(), QStringLiteral("!"));
-    QTest::keyClick(mystery.header()->renameField(), Qt::Key_Return);
+    test::namedChild<QLineEdit>(*mystery.header(), QStringLiteral("GameDetailView.renameField"))
+        .setText(QStringLiteral("Cartridge"));
+    QTest::keyClicks(&test::namedChild<QLineEdit>(*mystery.header(), QStringLiteral("GameDetailView.renameField")),
+                     QStringLiteral("!"));
+    QTest::keyClick(&test::namedChild<QLineEdit>(*mystery.header(), QStringLiteral("GameDetailView.renameField")),
+                    Qt::Key_Return);
     EXPECT_EQ(stored(games[9].id).title, QStringLiteral("Cartridge!"));
     EXPECT_EQ(library->lastError(), std::nullopt);
     EXPECT_FALSE(mystery.editingTitle());
@@ -323,8 +331,8 @@ TEST_F(GameDetailViewTest, ConfirmationsAreWindowModalAndCloseOnRequest) {
     const QList<GameEntry> games = addTwelve();
     show({1000, 700});
     GameDetailView& wipeout = open(games[2]); // running
-    ASSERT_TRUE(wipeout.header()->quitButton()->isVisible());
-    wipeout.header()->quitButton()->click();
+    ASSERT_TRUE(test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.quit")).isVisible());
+    test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.quit")).click();
     QMessageBox* quit = wipeout.quitConfirmation();
     ASSERT_NE(quit, nullptr);
     EXPECT_TRUE(quit->isVisible());
@@ -343,7 +351,7 @@ TEST_F(GameDetailViewTest, ConfirmationsAreWindowModalAndCloseOnRequest) {
     EXPECT_EQ(wipeout.quitConfirmation(), nullptr);
     EXPECT_EQ(wipeout.removeConfirmation(), nullptr);
     EXPECT_FALSE(wipeout.editingTitle());
-    EXPECT_FALSE(wipeout.header()->renameRow()->isVisible());
+    EXPECT_FALSE(test::namedChild<QWidget>(*wipeout.header(), QStringLiteral("GamePageRename.row")).isVisible());
     EXPECT_TRUE(library->game(games[2].id)); // closing asked nothing
     // Cancel does nothing either.
     wipeout.askRemove();
@@ -361,7 +369,9 @@ TEST_F(GameDetailViewTest, RemoveConfirmedKeepsTheFileAndReturnsToTheGrid) {
     show({1000, 700});
     GameDetailView& page = open(games[1]);
     page.setTab(DetailTab::info);
-    qobject_cast<InfoTab*>(page.tabContent())->removeButton()->click();
+    test::namedChild<QPushButton>(*qobject_cast<InfoTab*>(page.tabContent()),
+                                  QStringLiteral("GameDetailView.infoRemove"))
+        .click();
     QMessageBox* box = page.removeConfirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(library->game(games[1].id)); // nothing before the answer
@@ -393,11 +403,13 @@ TEST_F(GameDetailViewTest, TheHeaderLinesReadWholeInEveryLanguage) {
             const QString name = QStringLiteral("%1 %2").arg(rawValue(language)).arg(size.width());
             show(size);
             GameDetailView& shown = open(game);
-            const FittingLabel* emulator = shown.header()->emulatorLabel();
+            const FittingLabel* emulator =
+                &test::namedChild<FittingLabel>(*shown.header(), QStringLiteral("GameDetailView.emulatorLine"));
             EXPECT_TRUE(emulator->text().contains(QStringLiteral("retroarch"), Qt::CaseInsensitive))
                 << emulator->text().toStdString();
             for (const FittingLabel* line :
-                 {emulator, static_cast<const FittingLabel*>(shown.header()->lastPlayedLabel())}) {
+                 {emulator, static_cast<const FittingLabel*>(&test::namedChild<FittingLabel>(
+                                *shown.header(), QStringLiteral("GameDetailView.lastPlayedLine")))}) {
                 const QStringList lines = line->shownLines();
                 EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified().toStdString(),
                           line->text().simplified().toStdString())
@@ -418,30 +430,40 @@ TEST_F(GameDetailViewTest, HeaderLinesAndButtons) {
     const QList<GameEntry> games = addTwelve();
     show({1000, 700});
     GameDetailView& metroid = open(games[1]);
-    EXPECT_EQ(metroid.header()->emulatorLabel()->text(), QStringLiteral("No emulator installed yet"));
-    EXPECT_TRUE(metroid.header()->lastPlayedLabel()->text().startsWith(QStringLiteral("Last played ")));
-    EXPECT_FALSE(metroid.header()->quitButton()->isVisible());
+    EXPECT_EQ(test::namedChild<FittingLabel>(*metroid.header(), QStringLiteral("GameDetailView.emulatorLine")).text(),
+              QStringLiteral("No emulator installed yet"));
+    EXPECT_TRUE(test::namedChild<FittingLabel>(*metroid.header(), QStringLiteral("GameDetailView.lastPlayedLine"))
+                    .text()
+                    .startsWith(QStringLiteral("Last played ")));
+    EXPECT_FALSE(test::namedChild<QPushButton>(*metroid.header(), QStringLiteral("GameDetailView.quit")).isVisible());
     EXPECT_EQ(metroid.header()->playButton()->text(), QStringLiteral("Play"));
     GameDetailView& assembly = open(games[11]);
-    EXPECT_EQ(assembly.header()->emulatorLabel()->text(), QStringLiteral("Native app, no emulator"));
-    EXPECT_EQ(assembly.header()->lastPlayedLabel()->text(), QStringLiteral("Never played yet"));
+    EXPECT_EQ(test::namedChild<FittingLabel>(*assembly.header(), QStringLiteral("GameDetailView.emulatorLine")).text(),
+              QStringLiteral("Native app, no emulator"));
+    EXPECT_EQ(
+        test::namedChild<FittingLabel>(*assembly.header(), QStringLiteral("GameDetailView.lastPlayedLine")).text(),
+        QStringLiteral("Never played yet"));
     GameDetailView& wipeout = open(games[2]);
     EXPECT_EQ(wipeout.header()->playButton()->text(), QStringLiteral("Playing…"));
     EXPECT_TRUE(wipeout.header()->playButton()->isEnabled());
-    EXPECT_TRUE(wipeout.header()->quitButton()->isVisible());
+    EXPECT_TRUE(test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.quit")).isVisible());
     // The favourite heart names the change it makes.
-    EXPECT_EQ(wipeout.header()->favoriteButton()->accessibleName(), QStringLiteral("Add to favorites"));
-    wipeout.header()->favoriteButton()->click();
+    EXPECT_EQ(
+        test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.favorite")).accessibleName(),
+        QStringLiteral("Add to favorites"));
+    test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.favorite")).click();
     settle();
     EXPECT_TRUE(stored(games[2].id).isFavorite());
-    EXPECT_EQ(wipeout.header()->favoriteButton()->accessibleName(), QStringLiteral("Remove from favorites"));
+    EXPECT_EQ(
+        test::namedChild<QPushButton>(*wipeout.header(), QStringLiteral("GameDetailView.favorite")).accessibleName(),
+        QStringLiteral("Remove from favorites"));
 }
 
 TEST_F(GameDetailViewTest, ListMenuChoosesAndTakesOff) {
     const QList<GameEntry> games = addTwelve();
     show({1000, 700});
     GameDetailView& page = open(games[1]); // on no list
-    MenuButton* list = page.header()->listButton();
+    MenuButton* list = &test::namedChild<MenuButton>(*page.header(), QStringLiteral("GameDetailView.listMenu"));
     EXPECT_EQ(list->label().title, QStringLiteral("Add to a list"));
     QMenu* menu = list->popUp();
     EXPECT_EQ(titles(menu), (QStringList{"Playing", "To finish", "Completed"}));
@@ -466,7 +488,7 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     const QList<GameEntry> games = addTwelve();
     show({1000, 700});
     GameDetailView& zelda = open(games[0]); // an own cover, no kept source
-    QMenu* more = zelda.header()->moreButton()->popUp();
+    QMenu* more = test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.moreMenu")).popUp();
     EXPECT_EQ(titles(more),
               (QStringList{"Change cover", "Go back to the automatic cover", "—", "Rename", "Show in Files",
                            "Report a problem with this game", "—", "Remove from library"}));
@@ -475,12 +497,12 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     EXPECT_EQ(appState->report()->gameID, games[0].id);
     EXPECT_EQ(appState->report()->category, BugReport::Category::game);
     EXPECT_TRUE(appState->report()->note.isEmpty());
-    more = zelda.header()->moreButton()->popUp();
+    more = test::namedChild<MenuButton>(*zelda.header(), QStringLiteral("GameDetailView.moreMenu")).popUp();
     action(more, QStringLiteral("Show in Files"))->trigger();
     EXPECT_EQ(reveal.revealed, QStringList{games[0].path.toString()});
     // A game without an own cover starts with its one cover entry.
     GameDetailView& wipeout = open(games[2]);
-    more = wipeout.header()->moreButton()->popUp();
+    more = test::namedChild<MenuButton>(*wipeout.header(), QStringLiteral("GameDetailView.moreMenu")).popUp();
     EXPECT_EQ(titles(more).first(), QStringLiteral("Choose my own cover"));
     EXPECT_EQ(titles(more)[1], QStringLiteral("—"));
 }
@@ -499,14 +521,16 @@ TEST_F(GameDetailViewTest, RenameKeepsSpacesAndIgnoresBlanks) {
                           {"Prime", "Prime"}};
     for (const Case& c : cases) {
         page.startRename();
-        EXPECT_EQ(page.header()->renameField()->text(), stored(games[1].id).title); // refilled each time
-        page.header()->renameField()->clear();
-        QTest::keyClicks(page.header()->renameField(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(test::namedChild<QLineEdit>(*page.header(), QStringLiteral("GameDetailView.renameField")).text(),
+                  stored(games[1].id).title); // refilled each time
+        test::namedChild<QLineEdit>(*page.header(), QStringLiteral("GameDetailView.renameField")).clear();
+        QTest::keyClicks(&test::namedChild<QLineEdit>(*page.header(), QStringLiteral("GameDetailView.renameField")),
+                         QString::fromUtf8(c.typed));
         page.header()->renameButton()->click();
         settle();
         EXPECT_EQ(stored(games[1].id).title, QString::fromUtf8(c.title)) << c.typed;
         EXPECT_FALSE(page.editingTitle());
-        EXPECT_FALSE(page.header()->renameRow()->isVisible());
+        EXPECT_FALSE(test::namedChild<QWidget>(*page.header(), QStringLiteral("GamePageRename.row")).isVisible());
     }
     // Info & files' Rename opens the same row.
     page.setTab(DetailTab::info);
@@ -530,7 +554,8 @@ TEST_F(GameDetailViewTest, CoverMenusFollowTheOwnCoverAndItsSource) {
     QDir().mkpath(QFileInfo(chosen).absolutePath());
     picture(30, {600, 800}).save(chosen);
     panel.answer = chosen;
-    wipeout.coverArea()->coverButton()->click(); // no menu: the panel at once
+    test::namedChild<CoverButton>(*wipeout.coverArea(), QStringLiteral("GamePageCover.button"))
+        .click(); // no menu: the panel at once
     ASSERT_EQ(panel.requests.size(), 1);
     EXPECT_EQ(panel.requests[0].message, QStringLiteral("Choose a cover for Wipeout 2097"));
     EXPECT_FALSE(panel.requests[0].canChooseFolders);
@@ -544,7 +569,7 @@ TEST_F(GameDetailViewTest, CoverMenusFollowTheOwnCoverAndItsSource) {
     artwork->setCropRequest(std::nullopt);
     test::waitUntil([&] { return applied; });
     settle();
-    CoverButton* button = wipeout.coverArea()->coverButton();
+    CoverButton* button = &test::namedChild<CoverButton>(*wipeout.coverArea(), QStringLiteral("GamePageCover.button"));
     EXPECT_EQ(button->text(), QStringLiteral("Change cover"));
     button->click();
     ASSERT_NE(button->openMenu(), nullptr);
@@ -554,7 +579,9 @@ TEST_F(GameDetailViewTest, CoverMenusFollowTheOwnCoverAndItsSource) {
     // The kept source deleted: no framing.
     QFile::remove(ArtworkStore::coverSourcePath(games[2].id));
     wipeout.setTab(DetailTab::info);
-    QMenu* info = qobject_cast<InfoTab*>(wipeout.tabContent())->coverMenuButton()->popUp();
+    QMenu* info = test::namedChild<MenuButton>(*qobject_cast<InfoTab*>(wipeout.tabContent()),
+                                               QStringLiteral("GameDetailView.infoCoverMenu"))
+                      .popUp();
     EXPECT_EQ(titles(info), (QStringList{"Change cover", "Go back to the automatic cover"}));
     action(info, QStringLiteral("Go back to the automatic cover"))->trigger();
     settle();
@@ -596,16 +623,18 @@ TEST_F(GameDetailViewTest, PlayTickUpdatesInPlaceAndKeepsTheState) {
     GameSettingsView* settings = play->settings();
     const int builds = page.contentBuilds();
     page.startRename();
-    page.header()->renameField()->setText(QStringLiteral("Wipeout XL"));
+    test::namedChild<QLineEdit>(*page.header(), QStringLiteral("GameDetailView.renameField"))
+        .setText(QStringLiteral("Wipeout XL"));
     page.setTitleDraft(QStringLiteral("Wipeout XL"));
-    QMenu* list = page.header()->listButton()->popUp();
+    QMenu* list = test::namedChild<MenuButton>(*page.header(), QStringLiteral("GameDetailView.listMenu")).popUp();
     QPointer<QMenu> listRef(list);
     for (int i = 0; i < 4; ++i) playTick(games[2].id);
     EXPECT_EQ(page.contentBuilds(), builds);
     EXPECT_EQ(play->settings(), settings);
     EXPECT_EQ(page.tabContent(), play);
     EXPECT_TRUE(page.editingTitle());
-    EXPECT_EQ(page.header()->renameField()->text(), QStringLiteral("Wipeout XL"));
+    EXPECT_EQ(test::namedChild<QLineEdit>(*page.header(), QStringLiteral("GameDetailView.renameField")).text(),
+              QStringLiteral("Wipeout XL"));
     EXPECT_TRUE(listRef && listRef->isVisible());
     EXPECT_EQ(play->playTimeTile()->value(), QStringLiteral("1 min"));
     EXPECT_EQ(play->sessionsTile()->value(), QStringLiteral("1"));
@@ -614,7 +643,7 @@ TEST_F(GameDetailViewTest, PlayTickUpdatesInPlaceAndKeepsTheState) {
     library->sessions().setRunning({});
     settle();
     EXPECT_EQ(page.header()->playButton()->text(), QStringLiteral("Play"));
-    EXPECT_FALSE(page.header()->quitButton()->isVisible());
+    EXPECT_FALSE(test::namedChild<QPushButton>(*page.header(), QStringLiteral("GameDetailView.quit")).isVisible());
     EXPECT_EQ(page.contentBuilds(), builds);
 }
 
@@ -626,11 +655,11 @@ TEST_F(GameDetailViewTest, RelocateFromInfoNeverPlays) {
     auto* info = qobject_cast<InfoTab*>(page.tabContent());
     const QString found = test::writeFile(home(QStringLiteral("Moved/Bloodborne.pkg")), "x");
     panel.answer = found;
-    info->relocateButton()->click();
+    test::namedChild<QPushButton>(*info, QStringLiteral("GameDetailView.relocate")).click();
     settle();
     EXPECT_EQ(stored(games[8].id).path, found);
     EXPECT_FALSE(info->fileMissing());
-    EXPECT_FALSE(info->missingLabel()->isVisibleTo(info));
+    EXPECT_FALSE(test::namedChild<QWidget>(*info, QStringLiteral("GameDetailView.fileNotFound")).isVisibleTo(info));
     EXPECT_EQ(library->launches().launching(), std::nullopt);
     EXPECT_TRUE(library->sessions().running().isEmpty() || !library->sessions().running().contains(games[8].id));
 }
@@ -640,13 +669,20 @@ TEST_F(GameDetailViewTest, EveryControlIsReachableWithTab) {
     show({1000, 700});
     GameDetailView& page = open(games[2]);
     page.setTab(DetailTab::info);
-    QList<QWidget*> wanted{page.coverArea()->coverButton(), page.header()->playButton(), page.header()->quitButton(),
-                           page.header()->favoriteButton(), page.header()->listButton(), page.header()->moreButton()};
+    QList<QWidget*> wanted{&test::namedChild<CoverButton>(*page.coverArea(), QStringLiteral("GamePageCover.button")),
+                           page.header()->playButton(),
+                           &test::namedChild<QPushButton>(*page.header(), QStringLiteral("GameDetailView.quit")),
+                           &test::namedChild<QPushButton>(*page.header(), QStringLiteral("GameDetailView.favorite")),
+                           &test::namedChild<MenuButton>(*page.header(), QStringLiteral("GameDetailView.listMenu")),
+                           &test::namedChild<MenuButton>(*page.header(), QStringLiteral("GameDetailView.moreMenu"))};
     for (TabButton* b : page.tabStrip()->buttons()) wanted << b;
     auto* info = qobject_cast<InfoTab*>(page.tabContent());
-    wanted << info->relocateButton() << info->renameButton() << info->coverMenuButton() << info->removeButton();
+    wanted << &test::namedChild<QPushButton>(*info, QStringLiteral("GameDetailView.relocate")) << info->renameButton()
+           << &test::namedChild<MenuButton>(*info, QStringLiteral("GameDetailView.infoCoverMenu"))
+           << &test::namedChild<QPushButton>(*info, QStringLiteral("GameDetailView.infoRemove"));
     QSet<QWidget*> reached;
-    page.coverArea()->coverButton()->setFocus(Qt::TabFocusReason);
+    test::namedChild<CoverButton>(*page.coverArea(), QStringLiteral("GamePageCover.button"))
+        .setFocus(Qt::TabFocusReason);
     QWidget* start = QApplication::focusWidget();
     for (int i = 0; i < 200; ++i) {
         reached.insert(QApplication::focusWidget());

@@ -17,6 +17,7 @@
 #include "input/ControllerInput.h"
 #include "library/PlaySessions.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "ui/views/TextLabel.h"
 
 #include <QLineEdit>
@@ -99,7 +100,8 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     ASSERT_EQ(appState.detailGame(), ico);
     GameDetailView* p = page();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->header()->emulatorLabel()->text(), QStringLiteral("Runs with PCSX2"));
+    EXPECT_EQ(test::namedChild<FittingLabel>(*p->header(), QStringLiteral("GameDetailView.emulatorLine")).text(),
+              QStringLiteral("Runs with PCSX2"));
 
     // Play, then quit through the confirmation.
     p->header()->playButton()->click();
@@ -109,7 +111,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     clock.scheduler.advance(20);
     settle();
     EXPECT_EQ(p->header()->playButton()->text(), QStringLiteral("Playing…"));
-    p->header()->quitButton()->click();
+    test::namedChild<QPushButton>(*p->header(), QStringLiteral("GameDetailView.quit")).click();
     QMessageBox* quit = p->quitConfirmation();
     ASSERT_NE(quit, nullptr);
     for (QAbstractButton* b : quit->buttons())
@@ -125,14 +127,20 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     ASSERT_NE(p, nullptr);
 
     // Rename, and a list.
-    p->header()->moreButton()->popUp();
-    action(p->header()->moreButton()->openMenu(), QStringLiteral("Rename"))->trigger();
-    p->header()->renameField()->selectAll();
-    QTest::keyClicks(p->header()->renameField(), QStringLiteral("ICO "));
-    QTest::keyClick(p->header()->renameField(), Qt::Key_Return);
+    test::namedChild<MenuButton>(*p->header(), QStringLiteral("GameDetailView.moreMenu")).popUp();
+    action(test::namedChild<MenuButton>(*p->header(), QStringLiteral("GameDetailView.moreMenu")).openMenu(),
+           QStringLiteral("Rename"))
+        ->trigger();
+    test::namedChild<QLineEdit>(*p->header(), QStringLiteral("GameDetailView.renameField")).selectAll();
+    QTest::keyClicks(&test::namedChild<QLineEdit>(*p->header(), QStringLiteral("GameDetailView.renameField")),
+                     QStringLiteral("ICO "));
+    QTest::keyClick(&test::namedChild<QLineEdit>(*p->header(), QStringLiteral("GameDetailView.renameField")),
+                    Qt::Key_Return);
     EXPECT_EQ(library->game(ico)->title, QStringLiteral("ICO "));
-    p->header()->listButton()->popUp();
-    action(p->header()->listButton()->openMenu(), QStringLiteral("Completed"))->trigger();
+    test::namedChild<MenuButton>(*p->header(), QStringLiteral("GameDetailView.listMenu")).popUp();
+    action(test::namedChild<MenuButton>(*p->header(), QStringLiteral("GameDetailView.listMenu")).openMenu(),
+           QStringLiteral("Completed"))
+        ->trigger();
     settle();
     EXPECT_EQ(library->game(ico)->status, GameStatus::completed);
 
@@ -143,16 +151,17 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     chosen.fill(QColor(40, 120, 200));
     chosen.save(picturePath);
     panel.answer = picturePath;
-    p->coverArea()->coverButton()->click();
+    test::namedChild<CoverButton>(*p->coverArea(), QStringLiteral("GamePageCover.button")).click();
     ASSERT_TRUE(waitUntil([&] { return artwork.cropRequest().has_value(); }));
     CoverCropSheet sheet(*artwork.cropRequest(), &artwork);
     sheet.show();
-    sheet.slider()->setValue(1500);
+    test::namedChild<QSlider>(sheet, QStringLiteral("CoverCropSheet.zoom")).setValue(1500);
     QTest::keyClick(&sheet, Qt::Key_Return);
     artwork.setCropRequest(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return ArtworkStore::hasUserCover(ico) && artwork.covers().contains(ico); }));
     settle();
-    EXPECT_EQ(p->coverArea()->coverButton()->text(), QStringLiteral("Change cover"));
+    EXPECT_EQ(test::namedChild<CoverButton>(*p->coverArea(), QStringLiteral("GamePageCover.button")).text(),
+              QStringLiteral("Change cover"));
     const QImage framed(ArtworkStore::userCoverPath(ico));
     EXPECT_NEAR(double(framed.width()) / framed.height(), 0.75, 0.01);
 
@@ -165,14 +174,14 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->fileMissing());
     panel.answer = moved;
-    info->relocateButton()->click();
+    test::namedChild<QPushButton>(*info, QStringLiteral("GameDetailView.relocate")).click();
     settle();
     EXPECT_EQ(library->game(ico)->path, moved);
     EXPECT_FALSE(info->fileMissing());
     EXPECT_TRUE(library->sessions().running().isEmpty());
 
     // Remove it: back to the grid, the file still there.
-    info->removeButton()->click();
+    test::namedChild<QPushButton>(*info, QStringLiteral("GameDetailView.infoRemove")).click();
     QMessageBox* remove = p->removeConfirmation();
     ASSERT_NE(remove, nullptr);
     for (QAbstractButton* b : remove->buttons())

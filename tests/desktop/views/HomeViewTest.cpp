@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/DonationHomeCard.h"
+#include "support/NamedChild.h"
 #include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/Sheet.h"
@@ -128,7 +129,7 @@ TEST_F(HomeViewTest, AnEmptyLibraryShowsTheWelcomeOnly) {
     // Its buttons lead to the Games and Essentials tabs.
     view->emptyHero()->installButton()->click();
     EXPECT_EQ(appState->tab(), AppTab::essentials);
-    view->emptyHero()->addGamesButton()->click();
+    test::namedChild<QPushButton>(*view->emptyHero(), QStringLiteral("addGames")).click();
     EXPECT_EQ(appState->tab(), AppTab::games);
 }
 
@@ -164,7 +165,7 @@ TEST_F(HomeViewTest, SeeAllOpensTheGamesListNotAGamePage) {
     const QList<GameEntry> games = addPlayedTwelve();
     show({1000, 700});
     appState->setDetailGame(games[0].id);
-    view->shelves()[1]->seeAllButton()->click();
+    test::namedChild<QPushButton>(*view->shelves()[1], QStringLiteral("seeAll")).click();
     EXPECT_EQ(appState->tab(), AppTab::games);
     EXPECT_FALSE(appState->detailGame());
 }
@@ -387,12 +388,13 @@ TEST_F(HomeViewTest, TheUpdateCardsButtons) {
     show({1000, 700});
     UpdateCard* card = view->updateCard();
     EXPECT_EQ(card->noteTexts().size(), 4);
-    ASSERT_TRUE(card->toggleButton());
-    EXPECT_EQ(card->toggleButton()->text(), QStringLiteral("See all changes (5)"));
-    card->toggleButton()->click();
+    ASSERT_NO_THROW(test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")));
+    EXPECT_EQ(test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")).text(),
+              QStringLiteral("See all changes (5)"));
+    test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")).click();
     settle();
     EXPECT_EQ(card->noteTexts().size(), 5);
-    EXPECT_EQ(card->toggleButton()->text(), QStringLiteral("Show less"));
+    EXPECT_EQ(test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")).text(), QStringLiteral("Show less"));
     // A running game greys the install out; Later still works and the card leaves.
     library->sessions().setRunning({QUuid::createUuid()});
     settle();
