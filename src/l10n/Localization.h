@@ -107,7 +107,6 @@ QString tellingTranslation(const TellingRow& row, AppLanguage language);
 struct CountedForms {
     QString key;
     QStringList forms;
-    int counts() const { return forms.size() == 4 ? 2 : 1; }
 };
 QList<CountedForms> countedForms(AppLanguage language);
 
