@@ -156,7 +156,8 @@ void appendUnique(QStringList& list, const QString& path) {
 
 QHash<QString, QString> parseConfig(const QString& text, const QString& folder, const QString& home) {
     QHash<QString, QString> out;
-    Reading reading{home};
+    Reading reading;
+    reading.home = home;
     parseInto(out, text, folder, reading);
     return out;
 }

@@ -1,5 +1,4 @@
 #include "library/NupContainer.h"
-#include "library/LibraryFiles.h"
 
 #include <algorithm>
 #include <cstring>

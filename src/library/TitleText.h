@@ -19,7 +19,7 @@ QString cleanTitle(const QString& name);
 // `path`, without leading zeros; empty when the name has none. Pure; any thread.
 QString discNumber(const QString& path);
 
-class GameEntry;
+struct GameEntry;
 class LibraryStore;
 
 // The disc a game's tile, sidebar row or Big Picture tile names beside its title ("Disc 2", translated),
