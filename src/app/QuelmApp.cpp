@@ -2,7 +2,6 @@
 
 #include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
-#include "bigpicture/CoverBackdrops.h"
 #include "desktop/UpdatesCheck.h"
 #include "emulators/AppFinder.h"
 #include "emulators/LibraryHooks.h"
@@ -13,6 +12,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/CoverBackdrops.h"
 #include "media/ScreenshotStore.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"

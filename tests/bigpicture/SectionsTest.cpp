@@ -2,7 +2,7 @@
 // social page, the update overlay's buttons and the profile's screenshots with their deletion.
 
 #include "bigpicture/BigPictureFixture.h"
-#include "bigpicture/GamePageData.h"
+#include "gamepage/GamePageData.h"
 
 #include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"

@@ -2,7 +2,6 @@
 
 #include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BPSectionsModel.h"
-#include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPConsolePicker.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPGamePage.h"
@@ -21,6 +20,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/CoverBackdrops.h"
 #include "media/ScreenshotStore.h"
 #include "settings/DonationNudge.h"
 #include "settings/views/DonationThanksBanner.h"

@@ -1,6 +1,6 @@
 #include "desktop/views/GamePageParts.h"
 
-#include "bigpicture/views/GamePageViews.h"
+#include "gamepage/views/GamePageViews.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"

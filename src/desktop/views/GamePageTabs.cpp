@@ -1,12 +1,12 @@
 #include "desktop/views/GamePageTabs.h"
 
-#include "bigpicture/views/GamePageViews.h"
 #include "desktop/views/GameDetailView.h"
 #include "desktop/views/GamePageParts.h"
 #include "emulators/GameSettingsModel.h"
 #include "emulators/views/AddOnsCard.h"
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/GameSettingsView.h"
+#include "gamepage/views/GamePageViews.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"

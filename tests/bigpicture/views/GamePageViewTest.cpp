@@ -8,7 +8,7 @@
 #include "bigpicture/views/BPQuitConfirm.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureView.h"
-#include "bigpicture/views/GamePageViews.h"
+#include "gamepage/views/GamePageViews.h"
 #include "library/PlaySessions.h"
 #include "library/views/ActivityChart.h"
 

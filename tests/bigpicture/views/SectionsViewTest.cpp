@@ -13,7 +13,7 @@
 #include "bigpicture/views/BPThanksBanner.h"
 #include "bigpicture/views/BPUpdateOverlay.h"
 #include "bigpicture/views/BigPictureView.h"
-#include "bigpicture/views/GamePageViews.h"
+#include "gamepage/views/GamePageViews.h"
 
 #include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"

@@ -1,12 +1,12 @@
 #include "desktop/views/GameDetailView.h"
 
 #include "LibraryViewFixture.h"
-#include "bigpicture/views/GamePageViews.h"
 #include "desktop/views/GamePageParts.h"
 #include "desktop/views/GamePageTabs.h"
 #include "desktop/views/GamesView.h"
 #include "desktop/views/LibraryView.h"
 #include "emulators/views/GameSettingsView.h"
+#include "gamepage/views/GamePageViews.h"
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"
 #include "platform/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "bigpicture/GamePageData.h"
+#include "gamepage/GamePageData.h"
 
 #include "emulators/ControllerSetup.h"
 #include "emulators/EmulatorLookup.h"

@@ -1,7 +1,7 @@
 // The backdrops behind Big Picture: made off the main thread once per game, size and accent, and the
 // plain layers at once.
 
-#include "bigpicture/CoverBackdrops.h"
+#include "media/CoverBackdrops.h"
 
 #include "platform/Background.h"
 #include "ui/Palette.h"

@@ -1,7 +1,7 @@
 // What a game's pages show: the statistics tiles, the Info & files items on game fixtures, the banner's
 // tags and the Controller tab's columns.
 
-#include "bigpicture/GamePageData.h"
+#include "gamepage/GamePageData.h"
 
 #include "emulators/EmulatorLookup.h"
 #include "emulators/InstalledVersion.h"

@@ -1,4 +1,4 @@
-#include "bigpicture/CoverBackdrops.h"
+#include "media/CoverBackdrops.h"
 
 #include "platform/Background.h"
 #include "ui/Palette.h"

@@ -5,7 +5,7 @@
 // chart) and Info & files (the facts grid and the Location card). Each reads the library's current
 // copy of its game and redraws when the library or the covers change; none takes the controller.
 
-#include "bigpicture/GamePageData.h"
+#include "gamepage/GamePageData.h"
 #include "library/GameEntry.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
-#include "bigpicture/BannerBlurs.h"
+#include "media/BannerBlurs.h"
 
-#include "bigpicture/CoverBackdrops.h"
 #include "media/ArtworkStore.h"
+#include "media/CoverBackdrops.h"
 
 namespace quelm::BannerBlurs {
 

@@ -1,0 +1,1 @@
+#include "bigpicture/BigPictureModel.h"

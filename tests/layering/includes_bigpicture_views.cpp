@@ -1,0 +1,1 @@
+#include "bigpicture/views/BigPictureView.h"

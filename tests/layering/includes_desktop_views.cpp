@@ -1,0 +1,1 @@
+#include "desktop/views/GamesView.h"
