@@ -356,11 +356,9 @@ void ConsoleDetail::rebuild() {
     }
     status_ = nullptr;
     pills_.clear();
-    help_ = nullptr;
     gameZone_ = biosZone_ = nullptr;
     message_ = shelfTitle_ = nullptr;
     shelf_ = nullptr;
-    switchPage_ = nullptr;
 
     const Console& console = model_->console();
     const std::optional<ConsoleEmulator> emulator = model_->emulator();
@@ -418,15 +416,13 @@ void ConsoleDetail::rebuild() {
     page->addLayout(header);
 
     if (const std::optional<QString> helpID = model_->helpEmulatorID()) {
-        help_ = new ControllerHelpCard(*helpID, content_);
-        page->addWidget(help_);
+        page->addWidget(new ControllerHelpCard(*helpID, content_));
     }
 
     if (console.engine == Engine::nxnative) {
         if (stores_.buildStore) {
-            switchPage_ =
-                new SwitchCompilerView(*stores_.buildStore, donationAfterBuildCardFactory(stores_.nudge), content_);
-            page->addWidget(switchPage_);
+            page->addWidget(
+                new SwitchCompilerView(*stores_.buildStore, donationAfterBuildCardFactory(stores_.nudge), content_));
         }
     } else if (hasGamesSection(console)) {
         auto* zones = new QHBoxLayout;
@@ -478,6 +474,7 @@ void ConsoleDetail::rebuild() {
         shelfColumn->addSpacing(6);
         shelfTitle_ = makeTextLabel(format(localized(QStringLiteral("Your %@ games")), console.shortName),
                                     Fonts::rounded(20, QFont::Black), Palette::nearWhite(), false, content_);
+        shelfTitle_->setObjectName(QStringLiteral("ConsoleDetail.shelfTitle"));
         shelfColumn->addWidget(shelfTitle_);
         shelf_ = new GameShelf(stores_, *model_, content_);
         shelfColumn->addWidget(shelf_);

@@ -23,7 +23,6 @@ class QVBoxLayout;
 
 namespace quelm {
 
-class ControllerHelpCard;
 class DropZone;
 class Pill;
 
@@ -108,13 +107,9 @@ public:
     // Parts, for tests; null where not shown.
     EngineStatus* engineStatus() const { return status_; }
     const QList<Pill*>& emulatorPills() const { return pills_; }
-    ControllerHelpCard* helpCard() const { return help_; }
     DropZone* gameZone() const { return gameZone_; }
     DropZone* biosZone() const { return biosZone_; }
-    QLabel* messageLabel() const { return message_; }
-    QLabel* shelfTitle() const { return shelfTitle_; }
     GameShelf* shelf() const { return shelf_; }
-    QWidget* switchPage() const { return switchPage_; }
     SheetPanel* settingsSheet() const { return sheet_; }
 
 private:
@@ -130,13 +125,11 @@ private:
     QWidget* content_ = nullptr;
     EngineStatus* status_ = nullptr;
     QList<Pill*> pills_;
-    ControllerHelpCard* help_ = nullptr;
     DropZone* gameZone_ = nullptr;
     DropZone* biosZone_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* shelfTitle_ = nullptr;
     GameShelf* shelf_ = nullptr;
-    QWidget* switchPage_ = nullptr;
     QPointer<SheetPanel> sheet_;
 };
 

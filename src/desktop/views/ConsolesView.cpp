@@ -435,6 +435,7 @@ void ConsolesView::buildGridPage() {
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #F5F5FA; }"));
     field->addWidget(search_, 1);
     clear_ = new QPushButton(plate);
+    clear_->setObjectName(QStringLiteral("ConsolesView.clear"));
     clear_->setFlat(true);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark.circle.fill"), 14, Palette::grey(), devicePixelRatioF())));
@@ -489,6 +490,7 @@ void ConsolesView::buildGridPage() {
 
     // Empty state.
     empty_ = new QWidget(gridPage_);
+    empty_->setObjectName(QStringLiteral("ConsolesView.empty"));
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setContentsMargins(0, 60 - 20, 0, 0);
     emptyColumn->setSpacing(10);
@@ -650,11 +652,12 @@ void ConsolesView::rebuildPage() {
     // Navigation: "All consoles", then previous and next over the whole catalogue.
     auto* nav = new QHBoxLayout;
     nav->setSpacing(10);
-    all_ = new QPushButton(page);
-    setLabel(all_, localizedLabel(QStringLiteral("All consoles"), QStringLiteral("chevron.left")));
-    PillButtonStyle::apply(all_, false);
-    connect(all_, &QPushButton::clicked, this, &ConsolesView::showGrid);
-    nav->addWidget(all_);
+    auto* all = new QPushButton(page);
+    all->setObjectName(QStringLiteral("ConsolesView.all"));
+    setLabel(all, localizedLabel(QStringLiteral("All consoles"), QStringLiteral("chevron.left")));
+    PillButtonStyle::apply(all, false);
+    connect(all, &QPushButton::clicked, this, &ConsolesView::showGrid);
+    nav->addWidget(all);
     nav->addStretch(1);
     const Console before = previousConsole(console);
     const Console after = nextConsole(console);

@@ -139,14 +139,11 @@ public:
 
     // Parts, for tests.
     QLineEdit* searchField() const { return search_; }
-    QPushButton* clearButton() const { return clear_; }
     QLabel* countLabel() const { return count_; }
-    QWidget* emptyState() const { return empty_; }
     const QList<ConsoleGridView*>& grids() const { return grids_; }
     ConsoleDetail* detail() const;
     QPushButton* previousButton() const { return previous_; }
     QPushButton* nextButton() const { return next_; }
-    QPushButton* allButton() const { return all_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
@@ -181,7 +178,6 @@ private:
     QVBoxLayout* sectionsLayout_ = nullptr;
     QList<ConsoleGridView*> grids_;
     QPointer<ConsoleDetail> detail_;
-    QPushButton* all_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
     std::optional<QString> pageShown_;

@@ -68,8 +68,7 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     column_->setContentsMargins(kSideInset, 20, kSideInset, 48);
     column_->setSpacing(40);
 
-    updateCard_ = new UpdateCard(offer, stores.library, content_);
-    column_->addWidget(updateCard_);
+    column_->addWidget(new UpdateCard(offer, stores.library, content_));
     donationCard_ = new DonationHomeCard(stores.library, stores.nudge, content_);
     new FollowBody(donationCard_, donationCard_->body());
     column_->addWidget(donationCard_);

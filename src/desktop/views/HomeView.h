@@ -20,7 +20,6 @@ class HeroCarousel;
 class SheetPanel;
 class ShelfSection;
 class StatTile;
-class UpdateCard;
 class UpdateOffer;
 
 // The Home tab, the page the user lands on: one scrolling column of the update card, the donation card,
@@ -38,7 +37,6 @@ public:
     ~HomeView() override;
 
     DonationHomeCard* donationCard() const { return donationCard_; }
-    UpdateCard* updateCard() const { return updateCard_; }
     HeroCarousel* carousel() const { return carousel_; }
     EmptyHero* emptyHero() const { return emptyHero_; }
     // The totals row's tiles (none while the library is empty).
@@ -62,7 +60,6 @@ private:
     RootStores stores_;
     QWidget* content_;
     QVBoxLayout* column_;
-    UpdateCard* updateCard_ = nullptr;
     DonationHomeCard* donationCard_ = nullptr;
     GettingStartedCard* gettingStarted_ = nullptr;
     HeroCarousel* carousel_ = nullptr;

@@ -412,8 +412,9 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
 
     header_ = new ProfileHeader(false, *stores_.library, *stores_.screenshots, content);
     column_->addWidget(header_);
-    highlights_ = new ProfileHighlights(*stores_.library, *stores_.artwork, content);
-    column_->addWidget(highlights_);
+    auto* highlights = new ProfileHighlights(*stores_.library, *stores_.artwork, content);
+    highlights->setObjectName(QStringLiteral("ProfileView.highlights"));
+    column_->addWidget(highlights);
 
     auto* section = new QHBoxLayout;
     section->setSpacing(12);

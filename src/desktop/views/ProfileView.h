@@ -24,7 +24,6 @@ class QVBoxLayout;
 namespace quelm {
 
 class ProfileHeader;
-class ProfileHighlights;
 class ScreenshotsEmpty;
 class SheetPanel;
 class ShotGroupChip;
@@ -154,12 +153,10 @@ public:
     ~ProfileView() override;
 
     ProfileHeader* header() const { return header_; }
-    ProfileHighlights* highlights() const { return highlights_; }
     ShotGroupBar* groupBar() const { return bar_; }
     ShotGridView* grid() const { return grid_; }
     ScreenshotsEmpty* emptyNotice() const { return empty_; }
     QLabel* countLabel() const { return count_; }
-    QPushButton* openFolderButton() const { return openFolder_; }
 
     const std::optional<QString>& selected() const { return selected_; }
     std::optional<int> shownGroup() const;
@@ -187,7 +184,6 @@ private:
     std::unique_ptr<ScreenshotStore> ownShots_;
     QVBoxLayout* column_;
     ProfileHeader* header_;
-    ProfileHighlights* highlights_;
     QLabel* count_;
     QPushButton* openFolder_;
     ScreenshotsEmpty* empty_;

@@ -156,6 +156,7 @@ QuickAddCard::QuickAddCard(LibraryStore& library, AppState& appState, BuildStore
     column_->setContentsMargins(18, 18, 18, 18);
     column_->setSpacing(14);
     zone_ = new QuickAddDropZone(this);
+    zone_->setObjectName(QStringLiteral("QuickAddCard.dropZone"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     zone_->setSizePolicy(policy);

@@ -56,7 +56,6 @@ public:
     QuickAddCard(LibraryStore& library, AppState& appState, BuildStore& store, QWidget* parent = nullptr);
 
     QuickAdd& model() { return model_; }
-    QuickAddDropZone* dropZone() const { return zone_; }
     void chooseItems();
 
     // Whether the card is as a new one would start: no import under way, no result line, no question,

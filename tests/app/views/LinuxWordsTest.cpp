@@ -10,6 +10,7 @@
 #include "library/Console.h"
 #include "library/LibraryStore.h"
 #include "settings/SettingsSections.h"
+#include "support/NamedChild.h"
 #include "support/RootViewFixture.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
@@ -132,10 +133,11 @@ TEST_P(LinuxWordsTest, NoScreenNamesTheOtherSystemsThings) {
         const QList<ConsoleDetail*> pages = root->findChildren<ConsoleDetail*>();
         ASSERT_FALSE(pages.isEmpty());
         for (ConsoleDetail* page : pages) {
-            if (!page->isVisible() || !page->switchPage()) continue;
+            QWidget* switchPage = test::shownNamedChild<QWidget>(*page, QStringLiteral("SwitchCompilerView"));
+            if (!page->isVisible() || !switchPage) continue;
             // The page says so, once, and offers nothing to press.
-            EXPECT_EQ(page->switchPage()->findChildren<NoToolChainCard*>().size(), 1) << console;
-            EXPECT_TRUE(page->switchPage()->findChildren<QAbstractButton*>().isEmpty()) << console;
+            EXPECT_EQ(switchPage->findChildren<NoToolChainCard*>().size(), 1) << console;
+            EXPECT_TRUE(switchPage->findChildren<QAbstractButton*>().isEmpty()) << console;
         }
     }
     for (SettingsSection section : allSettingsSections()) {

@@ -13,6 +13,7 @@
 #include "platform/TerminalLauncher.h"
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
+#include "support/NamedChild.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
@@ -108,6 +109,10 @@ protected:
         EXPECT_TRUE(view->detail());
         return *view->detail();
     }
+    // The page's help with the emulator's controller set-up, where it shows one.
+    static ControllerHelpCard* helpCard(const ConsoleDetail& page) {
+        return test::shownNamedChild<ControllerHelpCard>(page, QStringLiteral("ControllerHelpCard"));
+    }
     QStringList gridNames() const {
         QStringList names;
         for (ConsoleGridView* grid : view->grids())
@@ -130,7 +135,7 @@ TEST_F(ConsolesViewTest, GridOfAnEmptyLibrary) {
     make();
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("38 consoles"));
     EXPECT_EQ(gridNames().size(), 38);
-    EXPECT_TRUE(view->emptyState()->isHidden());
+    EXPECT_TRUE(test::namedChild<QWidget>(*view, QStringLiteral("ConsolesView.empty")).isHidden());
     renderBoth(QStringLiteral("grid-empty"));
     EXPECT_EQ(appState->glow(), Palette::blue());
 }
@@ -180,15 +185,15 @@ TEST_F(ConsolesViewTest, SearchNoMatchAndReturn) {
     make();
     view->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_TRUE(view->grids().isEmpty());
-    EXPECT_FALSE(view->emptyState()->isHidden());
+    EXPECT_FALSE(test::namedChild<QWidget>(*view, QStringLiteral("ConsolesView.empty")).isHidden());
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("0 consoles"));
     renderBoth(QStringLiteral("grid-no-match"), [&] { view->searchField()->setText(QStringLiteral("zzz")); });
 
     // A query of spaces shows the clear button and every console.
     view->searchField()->setText(QStringLiteral("   "));
-    EXPECT_FALSE(view->clearButton()->isHidden());
+    EXPECT_FALSE(test::namedChild<QPushButton>(*view, QStringLiteral("ConsolesView.clear")).isHidden());
     EXPECT_EQ(gridNames().size(), 38);
-    view->clearButton()->click();
+    test::namedChild<QPushButton>(*view, QStringLiteral("ConsolesView.clear")).click();
     EXPECT_TRUE(view->query().isEmpty());
 
     // Return opens a page only with exactly one match.
@@ -224,7 +229,7 @@ TEST_F(ConsolesViewTest, KeyboardOpensATileAndEscapeReturns) {
     EXPECT_EQ(view->nextButton()->toolTip(), Console::catalog().first().name);
 
     // Escape from a control of the page goes back to the grid.
-    press(view->allButton(), Qt::Key_Escape);
+    press(&test::namedChild<QPushButton>(*view, QStringLiteral("ConsolesView.all")), Qt::Key_Escape);
     EXPECT_FALSE(appState->selectedConsole());
     EXPECT_EQ(appState->glow(), Palette::blue());
 }
@@ -237,16 +242,17 @@ TEST_F(ConsolesViewTest, PS2PageWithHelpCardBiosZoneAndShelf) {
     ConsoleDetail& page = detail();
     EXPECT_EQ(page.engineStatus()->look().text, QStringLiteral("Emulator: PCSX2 ✓"));
     EXPECT_TRUE(page.emulatorPills().isEmpty());
-    ASSERT_TRUE(page.helpCard());
-    EXPECT_FALSE(page.helpCard()->stepsShown());
+    ASSERT_TRUE(helpCard(page));
+    EXPECT_FALSE(helpCard(page)->stepsShown());
     ASSERT_TRUE(page.biosZone());
     ASSERT_TRUE(page.shelf());
     EXPECT_EQ(page.shelf()->shelfModel()->games().size(), 2);
-    EXPECT_EQ(page.shelfTitle()->text(), QStringLiteral("Your PS2 games"));
+    EXPECT_EQ(test::namedChild<QLabel>(page, QStringLiteral("ConsoleDetail.shelfTitle")).text(),
+              QStringLiteral("Your PS2 games"));
     EXPECT_EQ(appState->glow(), color(Maker::sony));
     renderBoth(QStringLiteral("page-ps2"));
-    page.helpCard()->toggle();
-    EXPECT_TRUE(page.helpCard()->stepsShown());
+    helpCard(page)->toggle();
+    EXPECT_TRUE(helpCard(page)->stepsShown());
     render({1000, 700}, QStringLiteral("page-ps2-help-open"));
 }
 
@@ -262,7 +268,7 @@ TEST_F(ConsolesViewTest, PS1PageWithTwoEmulatorsAndAChoice) {
     ASSERT_EQ(detail().emulatorPills().size(), 2);
     EXPECT_TRUE(detail().emulatorPills().last()->selected());
     EXPECT_EQ(detail().engineStatus()->look().text, QStringLiteral("Emulator: OpenEmu ✓"));
-    EXPECT_EQ(detail().helpCard()->help().name, QStringLiteral("OpenEmu"));
+    EXPECT_EQ(helpCard(detail())->help().name, QStringLiteral("OpenEmu"));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulator.ps1")), QStringLiteral("openemu"));
 }
 
@@ -274,7 +280,8 @@ TEST_F(ConsolesViewTest, UserDropsAGameFolderAndABiosThenPlaysFromTheShelf) {
     test::writeFile(home(QStringLiteral("psx/Wipeout/Wipeout.bin")), "x");
     detail().model().handleDrop(home(QStringLiteral("psx/Wipeout")));
     settle();
-    EXPECT_EQ(detail().messageLabel()->text(), QStringLiteral("✓ Wipeout added to your library."));
+    EXPECT_EQ(test::namedChild<QLabel>(detail(), QStringLiteral("ConsoleReport")).text(),
+              QStringLiteral("✓ Wipeout added to your library."));
     EXPECT_EQ(detail().shelf()->shelfModel()->games().size(), 1);
     EXPECT_TRUE(library->justAdded());
     detail().model().installBios(test::writeFile(home(QStringLiteral("scph5501.bin")), "bios"));
@@ -285,7 +292,9 @@ TEST_F(ConsolesViewTest, UserDropsAGameFolderAndABiosThenPlaysFromTheShelf) {
 
     detail().model().handleDrop(test::writeFile(home(QStringLiteral("loose/readme.txt")), "x"));
     settle();
-    EXPECT_TRUE(detail().messageLabel()->text().startsWith(QStringLiteral("\u201c.txt\u201d is not a PlayStation")));
+    EXPECT_TRUE(test::namedChild<QLabel>(detail(), QStringLiteral("ConsoleReport"))
+                    .text()
+                    .startsWith(QStringLiteral("\u201c.txt\u201d is not a PlayStation")));
     render({1000, 700}, QStringLiteral("page-ps1-amber-report"));
 }
 
@@ -295,7 +304,7 @@ TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsFlatpakInstall) {
     test::ScopedService<TerminalLauncher> terminalInPlace(terminal);
     make();
     open("dc");
-    EXPECT_FALSE(detail().helpCard());
+    EXPECT_FALSE(helpCard(detail()));
     ASSERT_FALSE(detail().engineStatus()->buttons().isEmpty());
     EXPECT_EQ(detail().engineStatus()->buttons().first()->text(), QStringLiteral("Install Flycast"));
     detail().engineStatus()->buttons().first()->click();
@@ -319,19 +328,19 @@ TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {
     addTwelve();
     make();
     open("switch");
-    EXPECT_TRUE(detail().switchPage());
+    EXPECT_TRUE(test::shownNamedChild<QWidget>(detail(), QStringLiteral("SwitchCompilerView")));
     EXPECT_FALSE(detail().gameZone());
     renderBoth(QStringLiteral("page-switch"));
 
     open("cdi");
     EXPECT_FALSE(detail().gameZone());
-    EXPECT_FALSE(detail().switchPage());
+    EXPECT_FALSE(test::shownNamedChild<QWidget>(detail(), QStringLiteral("SwitchCompilerView")));
     EXPECT_EQ(detail().engineStatus()->look().text, QStringLiteral("Not available yet"));
     renderBoth(QStringLiteral("page-cdi"));
 
     open("native");
     ASSERT_TRUE(detail().gameZone());
-    EXPECT_FALSE(detail().helpCard());
+    EXPECT_FALSE(helpCard(detail()));
     EXPECT_TRUE(detail().emulatorPills().isEmpty());
     renderBoth(QStringLiteral("page-native"));
 
@@ -429,15 +438,15 @@ TEST_F(ConsolesViewTest, RPCS3HelpCardWithItsPictures) {
     test::ScopedFoundEmulators found({QStringLiteral("rpcs3")});
     make();
     open("ps3");
-    ASSERT_TRUE(detail().helpCard());
-    EXPECT_TRUE(detail().helpCard()->stepsShown());
-    EXPECT_EQ(detail().helpCard()->pictureCount(), 2);
-    for (QLabel* picture : detail().helpCard()->findChildren<QLabel*>(QStringLiteral("RPCS3Welcome")))
+    ASSERT_TRUE(helpCard(detail()));
+    EXPECT_TRUE(helpCard(detail())->stepsShown());
+    EXPECT_EQ(helpCard(detail())->pictureCount(), 2);
+    for (QLabel* picture : helpCard(detail())->findChildren<QLabel*>(QStringLiteral("RPCS3Welcome")))
         EXPECT_LE(picture->height(), 200);
     renderBoth(QStringLiteral("page-ps3-rpcs3"));
     // Clicking the header only flips the chevron.
-    detail().helpCard()->header()->click();
-    EXPECT_TRUE(detail().helpCard()->stepsShown());
+    helpCard(detail())->header()->click();
+    EXPECT_TRUE(helpCard(detail())->stepsShown());
 }
 
 TEST_F(ConsolesViewTest, SettingsSheetClosesBeforeBigPicture) {

@@ -678,12 +678,12 @@ TEST_F(EssentialsViewTest, QuickAddStatesOverLibrariesOfEverySize) {
         const QString prefix = QStringLiteral("quickadd-%1-").arg(QString::fromUtf8(size.name));
 
         auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
-        card.dropZone()->setTargeted(true);
+        test::namedChild<QuickAddDropZone>(card, QStringLiteral("QuickAddCard.dropZone")).setTargeted(true);
         render(card, 800, prefix + QStringLiteral("targeted"));
-        card.dropZone()->setTargeted(false);
-        card.dropZone()->setWorking(true);
+        test::namedChild<QuickAddDropZone>(card, QStringLiteral("QuickAddCard.dropZone")).setTargeted(false);
+        test::namedChild<QuickAddDropZone>(card, QStringLiteral("QuickAddCard.dropZone")).setWorking(true);
         render(card, 800, prefix + QStringLiteral("working"));
-        card.dropZone()->setWorking(false);
+        test::namedChild<QuickAddDropZone>(card, QStringLiteral("QuickAddCard.dropZone")).setWorking(false);
 
         // Three files dropped at once, then a file the question is asked for.
         card.model().startImports({file(QStringLiteral("q%1/Alpha.gba").arg(size.games)),

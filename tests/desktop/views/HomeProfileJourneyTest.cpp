@@ -14,6 +14,7 @@
 #include "media/ScreenshotStore.h"
 #include "media/views/ProfileHeader.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "support/RootViewFixture.h"
 #include "support/TestSupport.h"
 #include "ui/views/Sheet.h"
@@ -126,7 +127,7 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
     settle();
     EXPECT_FALSE(home->settingsFor());
     // Postpones the update.
-    UpdateCard* card = home->updateCard();
+    UpdateCard* card = &test::namedChild<UpdateCard>(*home, QStringLiteral("UpdateCard"));
     ASSERT_TRUE(card->isVisible());
     EXPECT_EQ(card->model().title(), QStringLiteral("Quelm 2.0 is available"));
     card->laterButton()->click();

@@ -124,7 +124,7 @@ TEST_F(HomeViewTest, AnEmptyLibraryShowsTheWelcomeOnly) {
     EXPECT_FALSE(view->carousel());
     EXPECT_TRUE(view->totalTiles().isEmpty());
     EXPECT_TRUE(view->shelves().isEmpty());
-    EXPECT_FALSE(view->updateCard()->isVisibleTo(view.get()));
+    EXPECT_FALSE(test::namedChild<UpdateCard>(*view, QStringLiteral("UpdateCard")).isVisibleTo(view.get()));
     EXPECT_EQ(appState->glow(), Palette::blue());
     // Its buttons lead to the Games and Essentials tabs.
     view->emptyHero()->installButton()->click();
@@ -367,13 +367,13 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
         state.apply();
         for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
             show(size);
-            UpdateCard* card = view->updateCard();
+            UpdateCard* card = &test::namedChild<UpdateCard>(*view, QStringLiteral("UpdateCard"));
             ASSERT_TRUE(card->isVisible()) << state.name.toStdString();
             EXPECT_TRUE(
                 test::saveChecked(*card, QStringLiteral("home-update-%1-%2.png").arg(state.name).arg(size.width())));
         }
     }
-    UpdateCard* card = view->updateCard();
+    UpdateCard* card = &test::namedChild<UpdateCard>(*view, QStringLiteral("UpdateCard"));
     EXPECT_EQ(card->noticeText(), QStringLiteral("Updates aren't available in this build."));
     ASSERT_TRUE(card->laterButton());
     EXPECT_FALSE(card->installButton());
@@ -386,7 +386,7 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
 TEST_F(HomeViewTest, TheUpdateCardsButtons) {
     offer.offer(releaseWithNotes(5));
     show({1000, 700});
-    UpdateCard* card = view->updateCard();
+    UpdateCard* card = &test::namedChild<UpdateCard>(*view, QStringLiteral("UpdateCard"));
     EXPECT_EQ(card->noteTexts().size(), 4);
     ASSERT_NO_THROW(test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")));
     EXPECT_EQ(test::namedChild<QPushButton>(*card, QStringLiteral("toggleNotes")).text(),

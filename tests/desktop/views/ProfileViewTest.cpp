@@ -7,6 +7,7 @@
 #include "media/views/ShotGroupChip.h"
 #include "media/views/ShotViewer.h"
 #include "platform/NotificationCenter.h"
+#include "support/NamedChild.h"
 #include "support/fakes/FakeUserAccount.h"
 #include "ui/Palette.h"
 #include "ui/views/Sheet.h"
@@ -113,19 +114,21 @@ TEST_F(ProfileViewTest, EmptyProfileAndNoScreenshots) {
     EXPECT_EQ(view->header()->sinceText(), QStringLiteral("Your Quelm profile"));
     EXPECT_EQ(view->header()->tileValues(),
               (QStringList{QStringLiteral("0 min"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
-    EXPECT_FALSE(view->highlights()->mostPlayedCard());
-    EXPECT_FALSE(view->highlights()->favoriteConsoleCard());
-    EXPECT_EQ(view->highlights()->weekText(), QStringLiteral("0 min this week"));
+    EXPECT_FALSE(test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).mostPlayedCard());
+    EXPECT_FALSE(
+        test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).favoriteConsoleCard());
+    EXPECT_EQ(test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).weekText(),
+              QStringLiteral("0 min this week"));
     EXPECT_TRUE(view->emptyNotice()->isVisible());
     EXPECT_FALSE(view->groupBar()->isVisible());
     EXPECT_EQ(appState->glow(), Palette::purple());
     // No folder: "Open the folder" is off and nothing makes the folder.
-    EXPECT_FALSE(view->openFolderButton()->isEnabled());
+    EXPECT_FALSE(test::namedChild<QPushButton>(*view, QStringLiteral("openFolder")).isEnabled());
     EXPECT_FALSE(QFileInfo::exists(ScreenshotStore::folder()));
     QDir().mkpath(ScreenshotStore::folder());
     view->refresh();
-    ASSERT_TRUE(view->openFolderButton()->isEnabled());
-    view->openFolderButton()->click();
+    ASSERT_TRUE(test::namedChild<QPushButton>(*view, QStringLiteral("openFolder")).isEnabled());
+    test::namedChild<QPushButton>(*view, QStringLiteral("openFolder")).click();
     EXPECT_EQ(reveal.openedFolders, QStringList{ScreenshotStore::folder()});
 }
 
@@ -255,9 +258,12 @@ TEST_F(ProfileViewTest, TenThousandGamesAndTheirHighlights) {
     renderAt({1024, 700}, QStringLiteral("10000"));
     EXPECT_EQ(view->header()->tileValues()[1], QStringLiteral("10000"));
     EXPECT_EQ(view->header()->tileValues()[2], QStringLiteral("2"));
-    ASSERT_TRUE(view->highlights()->favoriteConsoleCard());
-    EXPECT_DOUBLE_EQ(view->highlights()->barHeight(29), 104);
-    EXPECT_DOUBLE_EQ(view->highlights()->barHeight(28), 104 * 4.0 / 5.0);
+    ASSERT_TRUE(
+        test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).favoriteConsoleCard());
+    EXPECT_DOUBLE_EQ(test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).barHeight(29),
+                     104);
+    EXPECT_DOUBLE_EQ(test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).barHeight(28),
+                     104 * 4.0 / 5.0);
 }
 
 TEST_F(ProfileViewTest, TheLargeHeaderAndTheLargeEmptyNotice) {
