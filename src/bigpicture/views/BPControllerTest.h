@@ -28,7 +28,6 @@ public:
     ~BPControllerTest() override;
 
     ControllerTester* tester() const { return tester_; }
-    QPushButton* leaveButton() const { return leaveButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,7 +79,6 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
         read_.autoXbox = on;
         UserDefaults::standard().set(QStringLiteral("autoXboxSetup"), on);
     });
-    switch_ = toggle;
     header->addWidget(toggle);
     column->addLayout(header);
 

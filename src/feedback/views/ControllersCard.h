@@ -26,7 +26,6 @@ public:
     explicit ControllersCard(bool autoXbox, QWidget* parent = nullptr);
 
     bool autoXbox() const { return autoXbox_; }
-    QAbstractButton* autoXboxSwitch() const { return switch_; }
     QLabel* headerText() const { return headerText_; }
     // The emulator ids of the rows, in order.
     const QStringList& rowIDs() const { return rowIDs_; }
@@ -47,7 +46,6 @@ private:
 
     Read read_;
     bool autoXbox_;
-    QAbstractButton* switch_ = nullptr;
     QLabel* headerText_ = nullptr;
     QStringList rowIDs_;
 };

@@ -371,7 +371,6 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     auto* choose = new LinkButton(localized(QStringLiteral("Choose an image…")), 12, shotChoices_);
     choose->setObjectName(QStringLiteral("chooseImage"));
     connect(choose, &QAbstractButton::clicked, this, &ReportProblemSheet::chooseImage);
-    chooseImage_ = choose;
     choicesColumn->addWidget(choose);
     shotColumn->addWidget(shotChoices_);
     shotColumn->addStretch(1);
@@ -386,17 +385,17 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     mailColumn->setSpacing(8);
     mailColumn->addWidget(
         cardLabel(QStringLiteral("Your email (optional)"), QStringLiteral("envelope.fill"), mailCard));
-    email_ = new QLineEdit(mailCard);
-    email_->setObjectName(QStringLiteral("email"));
-    email_->setAccessibleName(localized(QStringLiteral("Your email (optional)")));
-    email_->setPlaceholderText(localized(QStringLiteral("So I can answer you")));
-    email_->setFont(Fonts::system(13));
-    email_->setFixedHeight(30);
-    email_->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255,255,255,15); border: none; "
-                                         "border-radius: 8px; padding: 0 10px; color: rgb(245,245,250); }"));
-    email_->setText(form_->email());
-    connect(email_, &QLineEdit::textEdited, this, [this](const QString& text) { form_->setEmail(text); });
-    mailColumn->addWidget(email_);
+    auto* email = new QLineEdit(mailCard);
+    email->setObjectName(QStringLiteral("email"));
+    email->setAccessibleName(localized(QStringLiteral("Your email (optional)")));
+    email->setPlaceholderText(localized(QStringLiteral("So I can answer you")));
+    email->setFont(Fonts::system(13));
+    email->setFixedHeight(30);
+    email->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255,255,255,15); border: none; "
+                                        "border-radius: 8px; padding: 0 10px; color: rgb(245,245,250); }"));
+    email->setText(form_->email());
+    connect(email, &QLineEdit::textEdited, this, [this](const QString& text) { form_->setEmail(text); });
+    mailColumn->addWidget(email);
     mailColumn->addStretch(1);
     cards->addWidget(mailCard, 1);
     column->addLayout(cards);
@@ -453,10 +452,11 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     failureText_->setObjectName(QStringLiteral("failureText"));
     failureText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failureRow->addWidget(failureText_, 1);
-    mail_ = makeLabelledButton(QStringLiteral("Send it by Mail instead"), QStringLiteral("envelope"), false, failure_);
-    mail_->setObjectName(QStringLiteral("sendByMail"));
-    connect(mail_, &QPushButton::clicked, this, [this] { form_->sendByMail(); });
-    failureColumn->addWidget(mail_, 0, Qt::AlignRight);
+    auto* mail =
+        makeLabelledButton(QStringLiteral("Send it by Mail instead"), QStringLiteral("envelope"), false, failure_);
+    mail->setObjectName(QStringLiteral("sendByMail"));
+    connect(mail, &QPushButton::clicked, this, [this] { form_->sendByMail(); });
+    failureColumn->addWidget(mail, 0, Qt::AlignRight);
     failure_->hide();
     column->addWidget(failure_);
 

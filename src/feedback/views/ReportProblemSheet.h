@@ -37,14 +37,8 @@ public:
 
     QPlainTextEdit* description() const { return text_; }
     QComboBox* gamePicker() const { return picker_; }
-    QLineEdit* emailField() const { return email_; }
-    QPushButton* sendButton() const { return send_; }
-    QPushButton* mailButton() const { return mail_; }
     QPushButton* closeButton() const { return close_; }
     QAbstractButton* detailsButton() const { return detailsButton_; }
-    QAbstractButton* lastShotButton() const { return lastShot_; }
-    QAbstractButton* chooseImageButton() const { return chooseImage_; }
-    QCheckBox* includeLogBox() const { return includeLog_; }
     QAbstractButton* chip(BugReport::Category category) const;
 
     // The "Choose an image…" action: an open panel on "Pictures/Quelm" for one PNG, JPEG, HEIC or TIFF.
@@ -73,15 +67,12 @@ private:
     QLabel* shotName_ = nullptr;
     QWidget* shotChoices_ = nullptr;
     QAbstractButton* lastShot_ = nullptr;
-    QAbstractButton* chooseImage_ = nullptr;
-    QLineEdit* email_ = nullptr;
     QAbstractButton* detailsButton_ = nullptr;
     QCheckBox* includeLog_ = nullptr;
     QWidget* detailsBox_ = nullptr;
     QGridLayout* detailsGrid_ = nullptr;
     QWidget* failure_ = nullptr;
     QLabel* failureText_ = nullptr;
-    QPushButton* mail_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* send_ = nullptr;
     ButtonSpinner* sendSpinner_ = nullptr;

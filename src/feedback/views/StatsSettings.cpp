@@ -71,7 +71,6 @@ StatsSettings::StatsSettings(LibraryStore* library, QWidget* parent)
     toggle->setObjectName(QStringLiteral("shareStatistics"));
     connect(toggle, &QAbstractButton::toggled, this,
             [](bool on) { UserDefaults::standard().set(QStringLiteral("statsOff"), !on); });
-    switch_ = toggle;
     column->addWidget(new SettingsRow(
         title,
         localized(QStringLiteral(

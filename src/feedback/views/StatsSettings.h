@@ -20,7 +20,6 @@ class StatsSettings : public QWidget {
 public:
     explicit StatsSettings(LibraryStore* library = nullptr, QWidget* parent = nullptr);
 
-    QAbstractButton* shareSwitch() const { return switch_; }
     QAbstractButton* disclosure() const { return disclosure_; }
     bool showSent() const { return showSent_; }
     void setShowSent(bool on);
@@ -31,7 +30,6 @@ private:
     void rebuildText();
 
     QPointer<LibraryStore> library_;
-    QAbstractButton* switch_ = nullptr;
     QAbstractButton* disclosure_ = nullptr;
     QWidget* box_ = nullptr;
     QLabel* text_ = nullptr;

@@ -61,9 +61,7 @@ public:
 
     FolderTreeView* tree() const { return tree_; }
     FolderTreeModel* treeModel() const { return model_; }
-    SwitchToggle* emulatorsSwitch() const { return switch_; }
     QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* goButton() const { return go_; }
     QStringList summaryTexts() const;
     QList<QColor> summaryColors() const;
     std::optional<qint64> freeBytes() const { return free_; }

@@ -19,6 +19,7 @@
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/SettingsController.h"
+#include "support/NamedChild.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
@@ -502,7 +503,7 @@ TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
     // Opened again, its Leave button leaves too.
     send(PadEvent::confirm);
     ASSERT_TRUE(view->findChild<BPControllerTest*>());
-    view->findChild<BPControllerTest*>()->leaveButton()->click();
+    test::namedChild<QPushButton>(*view->findChild<BPControllerTest*>(), QStringLiteral("leaveControllerTest")).click();
     settle();
     EXPECT_FALSE(shown().controllerTest);
 }

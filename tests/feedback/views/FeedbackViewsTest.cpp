@@ -14,6 +14,7 @@
 #include "media/ScreenshotStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
@@ -41,6 +42,14 @@
 using namespace quelm;
 
 namespace {
+
+// The report sheet's controls.
+QPushButton* sendButton(const ReportProblemSheet& sheet) {
+    return &test::namedChild<QPushButton>(sheet, QStringLiteral("send"));
+}
+QPushButton* mailButton(const ReportProblemSheet& sheet) {
+    return &test::namedChild<QPushButton>(sheet, QStringLiteral("sendByMail"));
+}
 
 class FeedbackViewsTest : public test::HomeTest {
 protected:
@@ -102,16 +111,16 @@ TEST_F(ReportSheetTest, FromTheMenu) {
     EXPECT_EQ(sheet->gamePicker()->count(), 4);
     EXPECT_EQ(sheet->gamePicker()->itemText(1), QStringLiteral("Gran Turismo 4 \u00B7 PlayStation 2"));
     EXPECT_TRUE(sheet->description()->toPlainText().isEmpty());
-    EXPECT_FALSE(sheet->sendButton()->isEnabled());
-    EXPECT_FALSE(sheet->lastShotButton()->isVisible());
-    EXPECT_TRUE(sheet->chooseImageButton()->isVisible());
+    EXPECT_FALSE(sendButton(*sheet)->isEnabled());
+    EXPECT_FALSE(test::namedChild<QAbstractButton>(*sheet, QStringLiteral("lastScreenshot")).isVisible());
+    EXPECT_TRUE(test::namedChild<QAbstractButton>(*sheet, QStringLiteral("chooseImage")).isVisible());
     EXPECT_EQ(sheet->width(), 660);
     save(*sheet, QStringLiteral("report_sheet_menu"));
 
     sheet->description()->setPlainText(QStringLiteral("123456789"));
-    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    EXPECT_FALSE(sendButton(*sheet)->isEnabled());
     sheet->description()->setPlainText(QStringLiteral("1234567890"));
-    EXPECT_TRUE(sheet->sendButton()->isEnabled());
+    EXPECT_TRUE(sendButton(*sheet)->isEnabled());
     QTest::mouseClick(sheet->chip(BugReport::Category::bigpicture), Qt::LeftButton);
     EXPECT_EQ(sheet->form().category(), BugReport::Category::bigpicture);
 }
@@ -124,7 +133,7 @@ TEST_F(ReportSheetTest, WithAnAlertsNoteAndDetailsOpen) {
     QTest::mouseClick(sheet->detailsButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet->form().showDetails());
     EXPECT_EQ(sheet->detailsButton()->text(), QStringLiteral("Hide"));
-    sheet->includeLogBox()->setChecked(false);
+    test::namedChild<QCheckBox>(*sheet, QStringLiteral("includeLog")).setChecked(false);
     EXPECT_FALSE(sheet->form().includeLog());
     save(*sheet, QStringLiteral("report_sheet_alert_details"));
 }
@@ -134,17 +143,17 @@ TEST_F(ReportSheetTest, FailedWithTheMailButtonThenSent) {
     test::ScopedService<MailComposer> mailInPlace(mail);
     http.answer(BugReport::primaryEndpoint().value(), HttpResponse{500, {}, std::nullopt, {}, 0});
     ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::controller));
-    sheet->emailField()->setText(QStringLiteral("me@example.com"));
+    test::namedChild<QLineEdit>(*sheet, QStringLiteral("email")).setText(QStringLiteral("me@example.com"));
     sheet->description()->setPlainText(QStringLiteral("The controller stops after ten minutes."));
-    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
-    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
+    QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
     EXPECT_EQ(http.posts().size(), 1) << "one send on a double press";
-    EXPECT_TRUE(sheet->mailButton()->isVisible());
+    EXPECT_TRUE(mailButton(*sheet)->isVisible());
     save(*sheet, QStringLiteral("report_sheet_failed"));
 
     http.answer(BugReport::primaryEndpoint().value(), HttpResponse{200, {}, std::nullopt, {}, 0});
-    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::sent; }));
     EXPECT_TRUE(sheet->closeButton()->isVisible());
     save(*sheet, QStringLiteral("report_sheet_sent"));
@@ -160,10 +169,10 @@ TEST_F(ReportSheetTest, OfflineInGermanTheMailButtonStaysOnTheSheet) {
     if (const auto fallback = BugReport::fallbackEndpoint()) http.answer(*fallback, offline);
     ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::controller));
     sheet->description()->setPlainText(QStringLiteral("Der Controller hört nach zehn Minuten auf."));
-    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
     QCoreApplication::processEvents();
-    QPushButton* mail = sheet->mailButton();
+    QPushButton* mail = mailButton(*sheet);
     ASSERT_TRUE(mail->isVisible());
     EXPECT_EQ(mail->accessibleName(), QStringLiteral("Stattdessen mit deinem E-Mail-Programm senden"));
     EXPECT_TRUE(sheet->rect().contains(QRect(mail->mapTo(sheet, QPoint(0, 0)), mail->size())));
@@ -180,9 +189,9 @@ TEST_F(ReportSheetTest, TheMailButtonComposesAndCloses) {
     EXPECT_EQ(sheet->form().gameID(), games[2].id);
     EXPECT_TRUE(sheet->form().game());
     sheet->description()->setPlainText(QStringLiteral("The pad is not seen at all."));
-    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
-    QTest::mouseClick(sheet->mailButton(), Qt::LeftButton);
+    QTest::mouseClick(mailButton(*sheet), Qt::LeftButton);
     ASSERT_EQ(mail.composed.size(), 1);
     EXPECT_EQ(mail.composed.first().subject, QStringLiteral("[Quelm] Controller \u2014 Zelda: Wind Waker"));
     EXPECT_EQ(appState.report(), std::nullopt);
@@ -194,7 +203,7 @@ TEST_F(ReportSheetTest, EscapeClosesInEveryPhase) {
         ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::other));
         if (sending) {
             sheet->description()->setPlainText(QStringLiteral("Closing while it goes out."));
-            QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+            QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
             EXPECT_EQ(sheet->form().phase(), ReportForm::Phase::sending);
         }
         QTest::keyClick(sheet->description(), Qt::Key_Escape);
@@ -373,13 +382,13 @@ TEST_F(FeedbackViewsTest, TheControllersCardFitsInEnglishAndGerman) {
 TEST_F(FeedbackViewsTest, TheControllersCardSwitchStoresTheFlag) {
     ASSERT_TRUE(ControllerSetup::autoXboxSetup());
     ControllersCard card(ControllerSetup::autoXboxSetup());
-    EXPECT_TRUE(card.autoXboxSwitch()->isChecked());
-    card.autoXboxSwitch()->click();
+    EXPECT_TRUE(test::namedChild<QAbstractButton>(card, QStringLiteral("autoXboxSetup")).isChecked());
+    test::namedChild<QAbstractButton>(card, QStringLiteral("autoXboxSetup")).click();
     EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("autoXboxSetup")), QVariant(false));
     EXPECT_FALSE(ControllerSetup::autoXboxSetup());
     EXPECT_EQ(card.findChild<Badge*>(QStringLiteral("setup.duckstation"))->text(),
               QStringLiteral("Set up by Quelm (Xbox)"));
-    card.autoXboxSwitch()->click();
+    test::namedChild<QAbstractButton>(card, QStringLiteral("autoXboxSetup")).click();
     EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("autoXboxSetup")), QVariant(true));
 }
 
@@ -393,10 +402,10 @@ TEST_F(FeedbackViewsTest, StatsSettingsUnfoldsWhatIsSent) {
     library.setGames({game});
     StatsSettings settings(&library);
     settings.setFixedWidth(620);
-    EXPECT_TRUE(settings.shareSwitch()->isChecked());
-    settings.shareSwitch()->click();
+    EXPECT_TRUE(test::namedChild<QAbstractButton>(settings, QStringLiteral("shareStatistics")).isChecked());
+    test::namedChild<QAbstractButton>(settings, QStringLiteral("shareStatistics")).click();
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("statsOff")));
-    settings.shareSwitch()->click();
+    test::namedChild<QAbstractButton>(settings, QStringLiteral("shareStatistics")).click();
     EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("statsOff")), QVariant(false));
 
     EXPECT_TRUE(settings.sentText().isEmpty()) << "made only when unfolded";

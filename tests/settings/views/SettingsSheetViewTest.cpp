@@ -23,6 +23,7 @@
 #include "settings/views/SettingsGeneral.h"
 #include "settings/views/SettingsSheet.h"
 #include "settings/views/SettingsStorage.h"
+#include "support/NamedChild.h"
 #include "support/ScopedService.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -517,7 +518,7 @@ TEST_F(SettingsSheetViewTest, TheFolderPageFollowsARunningMoveThenOffersUndo) {
                                        }
                                        return std::nullopt;
                                    }});
-    folder->preview()->goButton()->click();
+    test::namedChild<QPushButton>(*folder->preview(), QStringLiteral("applyPlan")).click();
     // The worker hands steps to the main thread on its way: wait with the event loop running.
     ASSERT_TRUE(waitUntil([&] { return reached.tryAcquire(); }));
     settle();
@@ -539,7 +540,7 @@ TEST_F(SettingsSheetViewTest, TheFolderPageFollowsARunningMoveThenOffersUndo) {
     settle(organizer);
     settle();
     ASSERT_TRUE(folder->preview());
-    EXPECT_FALSE(folder->preview()->goButton()->isEnabled());
+    EXPECT_FALSE(test::namedChild<QPushButton>(*folder->preview(), QStringLiteral("applyPlan")).isEnabled());
     EXPECT_EQ(folder->preview()->summaryTexts().first(),
               QStringLiteral("Nothing to move: everything is already in the folder."));
     save(QStringLiteral("settings-folder-nothing-to-move.png"));
@@ -579,7 +580,7 @@ TEST_F(SettingsSheetViewTest, APreviewWithAGroupOpenAndTooLittleRoom) {
     settle();
     ASSERT_TRUE(preview->freeBytes());
     EXPECT_EQ(preview->summaryColors().at(1), Palette::red());
-    EXPECT_FALSE(preview->goButton()->isEnabled());
+    EXPECT_FALSE(test::namedChild<QPushButton>(*preview, QStringLiteral("applyPlan")).isEnabled());
     EXPECT_TRUE(preview->cancelButton()->isEnabled());
     preview->findChild<QAbstractButton*>(QStringLiteral("stayToggle"))->click();
     settle();
@@ -589,7 +590,7 @@ TEST_F(SettingsSheetViewTest, APreviewWithAGroupOpenAndTooLittleRoom) {
     EXPECT_TRUE(renderOnDark(host, 24).save(outputDir() + QStringLiteral("/settings-folder-preview-open-red.png")));
 
     // Switching the emulators off changes the tree and the sums at once.
-    preview->emulatorsSwitch()->click();
+    test::namedChild<QAbstractButton>(*preview, QStringLiteral("moveEmulators")).click();
     EXPECT_FALSE(preview->withEmulators());
     QStringList names;
     for (const auto& row : preview->treeModel()->rows()) names << row.name;
