@@ -20,6 +20,7 @@
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "support/ResidentMemory.h"
 #include "support/ScopedMotion.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -71,16 +72,9 @@ struct Library10k {
     }
 };
 
-// A figure in kilobytes of this process's status ("VmRSS:", "VmHWM:").
-long statusKilobytes(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-long residentKilobytes() { return statusKilobytes("VmRSS:"); }
+using test::peakResidentKilobytes;
+using test::resetPeakResident;
+using test::residentKilobytes;
 
 // Big Picture shown at 1920 x 1080 over the library and covers given, without motion, counting the
 // covers scaled on the main thread while it lives.
@@ -134,14 +128,6 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
     state.counters["mainThreadScales"] = shown.mainThreadScales.load();
 }
 BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
-
-long peakResidentKilobytes() { return statusKilobytes("VmHWM:"); }
-
-// Starts the peak of resident memory afresh (the kernel's "5" to clear_refs).
-void resetPeakResident() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
 
 // Resident memory while stepping once through every game of a 10,000-game grid at 1920 x 1080, every
 // game with a box-art file in the temporary home (480 x 640 pictures, decoded off the main thread as

@@ -1,6 +1,7 @@
 #include "platform/FileContents.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,10 @@ std::optional<FileContents> FileContents::read(const QString& path, QString* err
         return std::nullopt;
     }
     const auto tooLong = [&] {
-        if (error) *error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        // In the units people read sizes in ("512 MB"), not a count of bytes.
+        if (error)
+            *error = QStringLiteral("the file is larger than %1")
+                         .arg(QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeTraditionalFormat));
         return std::nullopt;
     };
     if (maxBytes >= 0 && file.size() > maxBytes) return tooLong();

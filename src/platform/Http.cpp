@@ -3,6 +3,7 @@
 #include "platform/Background.h"
 #include "platform/Scheduler.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -12,6 +13,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
+
+#include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <mutex>
+#include <vector>
 
 namespace quelm {
 
@@ -305,14 +313,58 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::post(const HttpPostRequest& pos
 // Whole answers, gathered from the streaming client above.
 
 namespace {
+// What all whole answers still coming in may hold together. One answer may reach its own longest length
+// alone, but several answers that never end, asked for at once (a box-art host answering every list
+// without end), would otherwise each take that much before any reached it. Past this, the largest
+// answer coming in is ended as too long.
+constexpr qint64 kGatheringBudgetBytes = 128 * 1024 * 1024;
+
+// A body this long, let go, is given back to the system at once: it came in pieces of the read buffer's
+// size, which the allocator would otherwise keep for the process's later use.
+constexpr qint64 kTrimAfterBytes = 8 * 1024 * 1024;
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+class NetworkCall;
+
+// The whole answers coming in, with what each holds so far. Their data comes on the main thread, as the
+// transfers' handlers; a call's last owner may let it go on another.
+class Gathering {
+public:
+    static Gathering& instance() {
+        static Gathering* const gathering = new Gathering; // never destroyed, as the clients
+        return *gathering;
+    }
+    void add(NetworkCall* call) {
+        const std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+    }
+    void remove(NetworkCall* call) {
+        const std::lock_guard lock(mutex_);
+        std::erase(calls_, call);
+    }
+    // After a call took in more: while the calls hold more than the budget, the largest is ended.
+    void keepWithinBudget();
+
+private:
+    std::mutex mutex_;
+    std::vector<NetworkCall*> calls_;
+};
+
 // One whole-body request over a streaming transfer. The answer is handed back at most once: not after
-// cancel(), and not when the context is gone.
+// cancel(), and not when the context is gone. The body is kept as the pieces it came in until it is
+// whole, so that a long answer never holds a buffer that grew to twice its length.
 class NetworkCall final : public HttpCall, public std::enable_shared_from_this<NetworkCall> {
 public:
     NetworkCall(QObject* context, qint64 maxBytes, Http::Done done)
         : context_(context),
           maxBytes_(maxBytes),
           done_(std::move(done)) {}
+    ~NetworkCall() override { Gathering::instance().remove(this); }
 
     void start(HttpClient& client, const HttpRequest& request) {
         HttpHeaders headers;
@@ -324,6 +376,7 @@ public:
         handlers.onResponse = [self](int status, qint64 expectedLength) { self->response(status, expectedLength); };
         handlers.onData = [self](const QByteArray& chunk) { self->data(chunk); };
         handlers.onFinished = [self](const std::optional<QString>& error) { self->finish(error); };
+        Gathering::instance().add(this);
         transfer_ = client.getWithDeadline(request.url, request.timeoutSeconds, request.deadlineSeconds, headers,
                                            std::move(handlers));
     }
@@ -331,7 +384,16 @@ public:
     void cancel() override {
         if (ended_) return;
         ended_ = true;
+        Gathering::instance().remove(this);
+        pieces_.clear();
+        if (gathered_.exchange(0) >= kTrimAfterBytes) giveBackFreedMemory();
         if (transfer_) transfer_->cancel();
+    }
+
+    qint64 gathered() const { return gathered_.load(); }
+    void tooLong() {
+        if (transfer_) transfer_->cancel();
+        finish(QStringLiteral("The answer is too long."));
     }
 
 private:
@@ -342,21 +404,24 @@ private:
     }
     void data(const QByteArray& chunk) {
         if (ended_) return;
-        answer_.body += chunk;
-        if (answer_.body.size() > maxBytes_) tooLong();
-    }
-    void tooLong() {
-        if (transfer_) transfer_->cancel();
-        finish(QStringLiteral("The answer is too long."));
+        pieces_.append(chunk);
+        gathered_ += chunk.size();
+        if (gathered_ > maxBytes_) return tooLong();
+        Gathering::instance().keepWithinBudget();
     }
     void finish(const std::optional<QString>& error) {
         if (ended_) return;
         ended_ = true;
+        Gathering::instance().remove(this);
         transfer_.reset();
         if (error) {
             answer_.error = error;
-            answer_.body.clear();
+        } else {
+            answer_.body.reserve(gathered_.load());
+            for (const QByteArray& piece : std::as_const(pieces_)) answer_.body.append(piece);
         }
+        pieces_.clear();
+        if (gathered_.exchange(0) >= kTrimAfterBytes) giveBackFreedMemory();
         if (!context_) return;
         if (context_->thread() == QThread::currentThread()) {
             done_(answer_);
@@ -370,8 +435,28 @@ private:
     Http::Done done_;
     std::shared_ptr<HttpTransfer> transfer_;
     HttpResponse answer_;
+    QByteArrayList pieces_;
+    std::atomic<qint64> gathered_ = 0;
     bool ended_ = false;
 };
+
+void Gathering::keepWithinBudget() {
+    for (;;) {
+        std::shared_ptr<NetworkCall> largest; // kept alive while it ends and its caller hears of it
+        {
+            const std::lock_guard lock(mutex_);
+            qint64 held = 0;
+            for (NetworkCall* call : calls_) held += call->gathered();
+            if (held <= kGatheringBudgetBytes) return;
+            for (NetworkCall* call : calls_) {
+                if (largest && call->gathered() <= largest->gathered()) continue;
+                if (std::shared_ptr<NetworkCall> alive = call->weak_from_this().lock()) largest = std::move(alive);
+            }
+        }
+        if (!largest) return;
+        largest->tooLong(); // it leaves the list as it ends
+    }
+}
 
 } // namespace
 

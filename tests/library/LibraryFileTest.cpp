@@ -286,6 +286,13 @@ TEST_F(LibraryFileTest, ALibraryThatCannotBeReachedIsLeftInPlaceAndNeverSavedOve
              ASSERT_TRUE(QFile::link(home(QStringLiteral("Volumes/Games/library.json")), path));
          }},
         {"a folder in its place", [&](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        // Longer than any library could be (a sparse file: it takes no room on the disk).
+        {"a file larger than any library",
+         [&](const QString& path) {
+             QFile big(path);
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(big.resize(kMaxLibraryFileBytes + 1));
+         }},
     };
     for (const Case& c : cases) {
         LibraryFile file;
@@ -300,9 +307,13 @@ TEST_F(LibraryFileTest, ALibraryThatCannotBeReachedIsLeftInPlaceAndNeverSavedOve
         EXPECT_TRUE(file.savesBlocked()) << c.what;
         EXPECT_FALSE(file.save({})) << c.what;
         EXPECT_FALSE(file.save({})) << c.what;
-        EXPECT_EQ(entriesOf(QFileInfo(file.path()).absolutePath()).size(), 0) << c.what << ": nothing set aside";
+        QStringList left = entriesOf(QFileInfo(file.path()).absolutePath());
+        left.removeAll(QFileInfo(file.path()).fileName());
+        EXPECT_TRUE(left.isEmpty()) << c.what << ": nothing set aside";
         EXPECT_EQ(logged.size(), 2) << c.what << ": the load and the refused saves, once";
     }
+    EXPECT_EQ(QFileInfo(libraryFilePath()).size(), kMaxLibraryFileBytes + 1) << "the large file is left as it was";
+    QFile::remove(libraryFilePath());
     // The disk is mounted later: the library it holds was never touched.
     const QString linked = home(QStringLiteral("Volumes/Games/library.json"));
     QDir(libraryFilePath()).removeRecursively();

@@ -72,6 +72,6 @@ TEST(FileContentsTest, AFileLongerThanTheLimitIsNotReadWhole) {
     for (const QString& path : {test::writeFile(home(QStringLiteral("long.bin")), patterned(limit + 1)), endless}) {
         QString error;
         EXPECT_FALSE(FileContents::read(path, &error, limit)) << path.toStdString();
-        EXPECT_EQ(error, QStringLiteral("the file is larger than 65536 bytes")) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("the file is larger than 64 kB")) << path.toStdString();
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/Http.h"
+#include "support/FloodServer.h"
 #include "support/LocalServer.h"
+#include "support/ResidentMemory.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeHttp.h"
@@ -316,98 +318,6 @@ TEST(HttpTest, AnEndedTransferClosesItsConnection) {
 
 namespace {
 
-// A server on threads of its own that answers every request 200 with a body of no announced length and
-// writes it as fast as the connection takes it, until the connection is closed. It counts, per
-// connection, the bytes the connection took and whether it has closed.
-class FloodServer {
-public:
-    FloodServer() {
-        listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        port_ = test::bindToLoopback(listening_);
-        if (port_ != 0 && ::listen(listening_, 16) != 0) port_ = 0;
-        acceptor_ = std::thread([this] { acceptAll(); });
-    }
-    ~FloodServer() {
-        stopping_ = true;
-        ::shutdown(listening_, SHUT_RDWR);
-        acceptor_.join();
-        ::close(listening_);
-        for (auto& connection : connections_) {
-            ::shutdown(connection->fd, SHUT_RDWR);
-            connection->writer.join();
-            ::close(connection->fd);
-        }
-    }
-    FloodServer(const FloodServer&) = delete;
-    FloodServer& operator=(const FloodServer&) = delete;
-
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/flood").arg(port_)); }
-    int started() const { return started_; }
-    // The bytes connection `i` (in the order they came) took so far, and whether it has closed.
-    qint64 sent(int i) const { return connection(i).sent; }
-    bool closed(int i) const { return connection(i).closed; }
-
-private:
-    struct Connection {
-        int fd = -1;
-        std::atomic<qint64> sent{0};
-        std::atomic<bool> closed{false};
-        std::thread writer;
-    };
-
-    const Connection& connection(int i) const {
-        std::lock_guard lock(mutex_);
-        return *connections_.at(size_t(i));
-    }
-
-    void acceptAll() {
-        while (!stopping_) {
-            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) return;
-            std::lock_guard lock(mutex_);
-            auto connection = std::make_unique<Connection>();
-            connection->fd = fd;
-            Connection* c = connection.get();
-            connection->writer = std::thread([this, c] { flood(*c); });
-            connections_.push_back(std::move(connection));
-            ++started_;
-        }
-    }
-
-    static void flood(Connection& c) {
-        QByteArray request;
-        char buffer[4096];
-        while (!request.contains("\r\n\r\n")) {
-            const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                c.closed = true;
-                return;
-            }
-            request.append(buffer, got);
-        }
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
-        if (::send(c.fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
-            c.closed = true;
-            return;
-        }
-        const QByteArray body(256 * 1024, 'x');
-        for (;;) {
-            const ssize_t put = ::send(c.fd, body.constData(), size_t(body.size()), MSG_NOSIGNAL);
-            if (put <= 0) break;
-            c.sent += put;
-        }
-        c.closed = true;
-    }
-
-    int listening_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> started_{0};
-    mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> connections_;
-    std::thread acceptor_;
-};
-
 // What a connection may still take once its transfer has ended, whatever the machine's load: the two
 // ends' socket buffers on the loopback (tcp_rmem lets one grow to 32 MiB on a common machine), the reply's
 // bounded read buffer, and what the network thread takes in before a busy main thread has seen the cap.
@@ -422,7 +332,7 @@ constexpr qint64 kSlack = 240 * 1024 * 1024;
 // push after that point stays within the buffers, not the gigabytes a reply that queues all it reads
 // would take in before its end reached the network thread.
 TEST(HttpTest, AFastEndlessAnswerEndsAtItsCapAndItsCancel) {
-    FloodServer server;
+    test::FloodServer server;
     QObject context;
     constexpr qint64 cap = 16 * 1024 * 1024;
     for (int i = 0; i < 4; ++i) {
@@ -451,6 +361,46 @@ TEST(HttpTest, AFastEndlessAnswerEndsAtItsCapAndItsCancel) {
     transfer = HttpClient::shared().get(server.url(), 20, handlers);
     ASSERT_TRUE(waitUntil([&] { return server.started() == 5 && server.closed(4); }, 60000));
     EXPECT_LE(server.sent(4), 4 * 1024 * 1024 + kSlack);
+}
+
+// Eight answers with no length, asked for at once and sent as fast as the loopback carries them (a box-art
+// host that answers every list without end): together they never hold more than the program can spare,
+// each connection closes, the memory is given back, and an ordinary answer asked for meanwhile still
+// comes whole.
+TEST(HttpTest, EndlessAnswersAtOnceStayWithinWhatTheProgramCanSpare) {
+    test::FloodServer server;
+    LocalServer ordinary;
+    ordinary.route(QStringLiteral("/list"), 200, QByteArray(3 * 1024 * 1024, 'l'));
+    QObject context;
+    const long before = test::residentKilobytes();
+    test::resetPeakResident();
+    constexpr int kAnswers = 8;
+    std::vector<std::optional<HttpResponse>> answers(kAnswers);
+    for (int i = 0; i < kAnswers; ++i) {
+        HttpRequest request; // the longest length of a whole answer left as it is
+        request.url = server.url();
+        Http::shared().get(request, &context, [&answers, i](const HttpResponse& r) { answers[size_t(i)] = r; });
+    }
+    std::optional<HttpResponse> list;
+    Http::shared().get(at(ordinary, "/list"), &context, [&](const HttpResponse& r) { list = r; });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < kAnswers; ++i)
+                if (!answers[size_t(i)] || server.started() < kAnswers || !server.closed(i)) return false;
+            return list.has_value();
+        },
+        120000));
+    for (int i = 0; i < kAnswers; ++i) {
+        EXPECT_EQ(answers[size_t(i)]->error, QStringLiteral("The answer is too long.")) << "answer " << i;
+        EXPECT_TRUE(answers[size_t(i)]->body.isEmpty()) << "answer " << i;
+    }
+    ASSERT_TRUE(list->isOk()) << list->error.value_or(QString()).toStdString();
+    EXPECT_EQ(list->body.size(), 3 * 1024 * 1024);
+#ifndef __SANITIZE_ADDRESS__ // the address checker keeps freed memory aside on purpose
+    // Without the shared budget, eight such answers took 517 MB here before the first reached its cap.
+    EXPECT_LT(test::peakResidentKilobytes() - before, 256 * 1024) << "kB held at the most";
+    EXPECT_LT(test::residentKilobytes() - before, 48 * 1024) << "kB still held afterwards";
+#endif
 }
 
 TEST(HttpTest, FakeAnswersFromItsTable) {
