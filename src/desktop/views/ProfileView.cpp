@@ -313,6 +313,7 @@ ShotGroupBar::ShotGroupBar(ScreenshotStore& store, ArtworkStore& artwork, QWidge
     setFixedHeight(kOverflowHeight);
     overflow_ = new OverflowButton(this);
     menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("ShotGroupBar.overflowMenu"));
     overflow_->setMenu(menu_);
     // No menu indicator: the label carries its own chevron.
     overflow_->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));

@@ -115,7 +115,6 @@ public:
     int chipped() const { return chipped_; }
     QList<ShotGroupChip*> visibleChips() const;
     OverflowButton* overflow() const { return overflow_; }
-    QMenu* overflowMenu() const { return menu_; }
     // The bar's ideal width with `chips` chips.
     int idealWidth(int chips) const;
     QSize sizeHint() const override;
@@ -153,7 +152,6 @@ public:
     ~ProfileView() override;
 
     ProfileHeader* header() const { return header_; }
-    ShotGroupBar* groupBar() const { return bar_; }
     ShotGridView* grid() const { return grid_; }
     ScreenshotsEmpty* emptyNotice() const { return empty_; }
     QLabel* countLabel() const { return count_; }

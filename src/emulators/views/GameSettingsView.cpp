@@ -157,6 +157,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
             {QualityPreset::maximum, localized(QStringLiteral("Maximum"))}};
         qualityPicker_ = Segmented::over<QualityPreset>(
             options, [this] { return model_->shownQuality(); }, [this](QualityPreset q) { model_->setQuality(q); });
+        qualityPicker_->setObjectName(QStringLiteral("GameSettingsView.quality"));
         auto* setting = new SettingRow(localized(QStringLiteral("Quality")), QString(), qualityPicker_);
         qualityDetail_ = setting->detailLabel();
         column->addWidget(padded(setting, 8, Control::quality, false));
@@ -183,6 +184,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
                                                       {true, QStringLiteral("60 FPS")}};
         fpsPicker_ = Segmented::over<bool>(
             options, [this] { return model_->settings().fps60; }, [this](bool on) { model_->setFPS60(on); });
+        fpsPicker_->setObjectName(QStringLiteral("GameSettingsView.frameRate"));
         inner->addWidget(new SettingRow(localized(QStringLiteral("Frame rate")),
                                         localized(QStringLiteral("Only if the game supports it")), fpsPicker_));
         if (shown.fpsAdvice) {
@@ -200,12 +202,14 @@ void GameSettingsView::build(ArtworkStore* artwork) {
         if (shown.widescreen) {
             widescreenRow_ = new SwitchRow(localized(QStringLiteral("Widescreen 16:9")),
                                            localized(QStringLiteral("Wider view instead of black bars")));
+            widescreenRow_->setObjectName(QStringLiteral("GameSettingsView.widescreen"));
             connect(widescreenRow_, &SwitchRow::toggled, model_, &GameSettingsModel::setWidescreen);
             switches->addWidget(padded(widescreenRow_, 8, Control::widescreen, false));
         }
         if (shown.showFPS) {
             showFPSRow_ = new SwitchRow(localized(QStringLiteral("Show FPS")),
                                         localized(QStringLiteral("Performance overlay while playing")));
+            showFPSRow_->setObjectName(QStringLiteral("GameSettingsView.showFPS"));
             connect(showFPSRow_, &SwitchRow::toggled, model_, &GameSettingsModel::setShowFPS);
             switches->addWidget(padded(showFPSRow_, 8, Control::showFPS, false));
         }
@@ -231,6 +235,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
         line->setSpacing(10);
         unlockButton_ =
             makePill(localized(QStringLiteral("Unlock 60 FPS & rebuild")), QStringLiteral("bolt.fill"), false, card);
+        unlockButton_->setObjectName(QStringLiteral("GameSettingsView.unlock"));
         unlockSpinner_ = new ProgressSpinner(16, unlockButton_);
         unlockSpinner_->hide();
         connect(unlockButton_, &QPushButton::clicked, model_, &GameSettingsModel::unlockAndRebuild);

@@ -40,12 +40,7 @@ public:
     void setPad(std::optional<PadPulse> pad) { model_->setPad(pad); }
 
     // The controls, for the hosts' keyboard paths and for tests; null where not shown.
-    Segmented* qualityPicker() const { return qualityPicker_; }
-    Segmented* fpsPicker() const { return fpsPicker_; }
     FPSAdvice* advice() const { return advice_; }
-    SwitchRow* widescreenRow() const { return widescreenRow_; }
-    SwitchRow* showFPSRow() const { return showFPSRow_; }
-    QPushButton* unlockButton() const { return unlockButton_; }
     QPushButton* closeButton() const { return closeButton_; }
     QPushButton* resetButton() const { return resetButton_; }
     QPushButton* playButton() const { return playButton_; }

@@ -13,6 +13,7 @@
 #include "media/views/CoverArt.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/NamedChild.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
 #include "ui/views/Sheet.h"
@@ -587,7 +588,9 @@ TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->model().game().id, game.id);
     EXPECT_TRUE(test::saveChecked(*settings, QStringLiteral("games-settings-sheet.png")));
-    settings->qualityPicker()->segments()[0]->click(); // Minimum
+    test::namedChild<Segmented>(*settings, QStringLiteral("GameSettingsView.quality"))
+        .segments()[0]
+        ->click(); // Minimum
     settings->playButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !launches.isEmpty(); }));
     settle();

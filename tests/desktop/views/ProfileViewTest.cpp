@@ -26,6 +26,10 @@ using namespace quelm;
 
 namespace {
 
+ShotGroupBar& groupBar(const ProfileView& view) {
+    return test::namedChild<ShotGroupBar>(view, QStringLiteral("ShotGroupBar"));
+}
+
 constexpr double kDay = 86400;
 
 class ProfileViewTest : public test::LibraryViewTest {
@@ -120,7 +124,7 @@ TEST_F(ProfileViewTest, EmptyProfileAndNoScreenshots) {
     EXPECT_EQ(test::namedChild<ProfileHighlights>(*view, QStringLiteral("ProfileView.highlights")).weekText(),
               QStringLiteral("0 min this week"));
     EXPECT_TRUE(view->emptyNotice()->isVisible());
-    EXPECT_FALSE(view->groupBar()->isVisible());
+    EXPECT_FALSE(groupBar(*view).isVisible());
     EXPECT_EQ(appState->glow(), Palette::purple());
     // No folder: "Open the folder" is off and nothing makes the folder.
     EXPECT_FALSE(test::namedChild<QPushButton>(*view, QStringLiteral("openFolder")).isEnabled());
@@ -139,31 +143,32 @@ TEST_F(ProfileViewTest, SevenGroupsAtTwoWidths) {
     library->setGame(*library->index(played.id), played);
     renderAt({1920, 1080}, QStringLiteral("seven-groups"));
     EXPECT_EQ(view->groups().size(), 7);
-    EXPECT_EQ(view->groupBar()->chipped(), 6);
-    ASSERT_TRUE(view->groupBar()->overflow()->isVisible());
-    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more game"));
+    EXPECT_EQ(groupBar(*view).chipped(), 6);
+    ASSERT_TRUE(groupBar(*view).overflow()->isVisible());
+    EXPECT_EQ(groupBar(*view).overflow()->text(), QStringLiteral("1 more game"));
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("17 screenshots"));
     EXPECT_EQ(view->grid()->shots().shots().size(), 5); // the newest group first
 
     renderAt({1024, 700}, QStringLiteral("seven-groups"));
-    const int narrow = view->groupBar()->chipped();
+    const int narrow = groupBar(*view).chipped();
     EXPECT_LT(narrow, 6);
     // The shown group picked from the menu: its title on the white label.
     view->select(view->groups()[5].id);
     settle();
-    EXPECT_EQ(view->groupBar()->overflow()->text(), view->groups()[5].title);
-    EXPECT_TRUE(view->groupBar()->overflow()->highlighted());
-    for (ShotGroupChip* chip : view->groupBar()->visibleChips()) EXPECT_FALSE(chip->selected());
+    EXPECT_EQ(groupBar(*view).overflow()->text(), view->groups()[5].title);
+    EXPECT_TRUE(groupBar(*view).overflow()->highlighted());
+    for (ShotGroupChip* chip : groupBar(*view).visibleChips()) EXPECT_FALSE(chip->selected());
     EXPECT_TRUE(save(*view, QStringLiteral("profile-seven-groups-menu-1000.png")));
     // The menu lists the remaining groups.
-    EXPECT_EQ(view->groupBar()->overflowMenu()->actions().size(), 7 - view->groupBar()->chipped());
+    EXPECT_EQ(test::namedChild<QMenu>(*view, QStringLiteral("ShotGroupBar.overflowMenu")).actions().size(),
+              7 - groupBar(*view).chipped());
     // Widened, that group has a chip again: drawn selected, the label counts.
     view->resize(1600, 1000);
     settle();
-    EXPECT_EQ(view->groupBar()->chipped(), 6);
-    EXPECT_TRUE(view->groupBar()->visibleChips()[5]->selected());
-    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more game"));
-    EXPECT_FALSE(view->groupBar()->overflow()->highlighted());
+    EXPECT_EQ(groupBar(*view).chipped(), 6);
+    EXPECT_TRUE(groupBar(*view).visibleChips()[5]->selected());
+    EXPECT_EQ(groupBar(*view).overflow()->text(), QStringLiteral("1 more game"));
+    EXPECT_FALSE(groupBar(*view).overflow()->highlighted());
 }
 
 TEST_F(ProfileViewTest, AThumbnailOpensTheViewerOnItsGroup) {

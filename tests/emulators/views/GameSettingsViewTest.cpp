@@ -4,6 +4,7 @@
 #include "emulators/views/SettingRows.h"
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
+#include "support/NamedChild.h"
 #include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
 #include "ui/views/FocusRing.h"
@@ -21,6 +22,12 @@
 
 namespace quelm {
 namespace {
+
+// The view's controls, where it shows them.
+template <class T>
+T* control(const GameSettingsView& view, const char* name) {
+    return test::shownNamedChild<T>(view, QStringLiteral("GameSettingsView.") + QLatin1String(name));
+}
 
 using Control = GameSettingsModel::Control;
 
@@ -50,10 +57,10 @@ TEST_F(GameSettingsViewTest, APS2GameAsASheetEmbeddedAndInGameWithTheRingOnEachC
     {
         auto view = make(game, sheet());
         EXPECT_EQ(view->width(), GameSettingsView::kSheetWidth);
-        ASSERT_TRUE(view->qualityPicker());
+        ASSERT_TRUE(control<Segmented>(*view, "quality"));
         EXPECT_EQ(view->playButton()->text(), QStringLiteral("Play"));
         EXPECT_TRUE(view->closeButton());
-        EXPECT_FALSE(view->fpsPicker());
+        EXPECT_FALSE(control<Segmented>(*view, "frameRate"));
         save(*view, QStringLiteral("ps2-sheet"));
     }
     {
@@ -126,10 +133,11 @@ TEST_F(GameSettingsViewTest, NativeBuildsAndAnUnknownConsole) {
     for (const char* console : {"switch", "switch2", "nope"}) {
         auto view = make(add(QString::fromLatin1(console), QString::fromLatin1(console)), sheet());
         const bool card = QLatin1String(console) == QLatin1String("switch");
-        EXPECT_EQ(view->unlockButton() != nullptr, card) << console;
-        EXPECT_EQ(view->fpsPicker() != nullptr, QLatin1String(console) != QLatin1String("nope")) << console;
+        EXPECT_EQ(control<QPushButton>(*view, "unlock") != nullptr, card) << console;
+        EXPECT_EQ(control<Segmented>(*view, "frameRate") != nullptr, QLatin1String(console) != QLatin1String("nope"))
+            << console;
         EXPECT_FALSE(view->advice()) << console;
-        EXPECT_TRUE(view->showFPSRow()) << console;
+        EXPECT_TRUE(control<SwitchRow>(*view, "showFPS")) << console;
         save(*view, QString::fromLatin1(console));
     }
 }
@@ -151,7 +159,7 @@ TEST_F(GameSettingsViewTest, WithoutTheBuildsToolChainASwitchGameOffersNoRebuild
                 view, [] {}, &host);
             host.show();
             QApplication::processEvents();
-            EXPECT_FALSE(view->unlockButton()) << name.toStdString();
+            EXPECT_FALSE(control<QPushButton>(*view, "unlock")) << name.toStdString();
             EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("force60Card"))) << name.toStdString();
             for (const QLabel* label : view->findChildren<QLabel*>()) {
                 EXPECT_FALSE(label->text().contains(localized(QStringLiteral("Install everything"))))
@@ -168,15 +176,15 @@ TEST_F(GameSettingsViewTest, TheUnlockButtonShowsItsProgressAndTheAnswer) {
     library->setSourceFolder(game.id, home(QStringLiteral("nsp")));
     game = *library->game(game.id);
     auto view = make(game, sheet());
-    ASSERT_TRUE(view->unlockButton()->isEnabled());
-    view->unlockButton()->click();
-    EXPECT_FALSE(view->unlockButton()->isEnabled());
+    ASSERT_TRUE(control<QPushButton>(*view, "unlock")->isEnabled());
+    control<QPushButton>(*view, "unlock")->click();
+    EXPECT_FALSE(control<QPushButton>(*view, "unlock")->isEnabled());
     save(*view, QStringLiteral("switch-unlocking"));
     unlocker.answer(false, QStringLiteral("nxnative is needed (“Install everything” button)."));
-    EXPECT_TRUE(view->unlockButton()->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*view, "unlock")->isEnabled());
     save(*view, QStringLiteral("switch-unlock-failed"));
     unlocker.setBuilding(true);
-    EXPECT_FALSE(view->unlockButton()->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*view, "unlock")->isEnabled());
 }
 
 TEST_F(GameSettingsViewTest, MouseAndKeyboardChangeTheSettingsAndTheSheetKeys) {
@@ -193,13 +201,13 @@ TEST_F(GameSettingsViewTest, MouseAndKeyboardChangeTheSettingsAndTheSheetKeys) {
     QApplication::processEvents();
 
     // A click on a segment, arrows on the focused picker, Space on a switch.
-    view->qualityPicker()->segments()[2]->click();
+    control<Segmented>(*view, "quality")->segments()[2]->click();
     EXPECT_EQ(view->model().settings().quality, QualityPreset::maximum);
-    view->qualityPicker()->setFocus();
-    QTest::keyClick(view->qualityPicker(), Qt::Key_Left);
+    control<Segmented>(*view, "quality")->setFocus();
+    QTest::keyClick(control<Segmented>(*view, "quality"), Qt::Key_Left);
     EXPECT_EQ(view->model().settings().quality, QualityPreset::medium);
-    EXPECT_TRUE(view->qualityPicker()->focusPolicy() & Qt::TabFocus);
-    ToggleSwitch* widescreen = view->widescreenRow()->toggle();
+    EXPECT_TRUE(control<Segmented>(*view, "quality")->focusPolicy() & Qt::TabFocus);
+    ToggleSwitch* widescreen = control<SwitchRow>(*view, "widescreen")->toggle();
     widescreen->setFocus();
     QTest::keyClick(widescreen, Qt::Key_Space);
     EXPECT_TRUE(view->model().settings().widescreen);
