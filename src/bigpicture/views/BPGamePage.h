@@ -53,8 +53,6 @@ public:
     std::optional<QUuid> shownGame() const { return bodyGame_; }
     BPHintsRow* hints() const { return hints_; }
     QList<BPTabChip*> tabChips() const { return tabs_; }
-    BPNeighborChip* previousChip() const { return prev_; }
-    BPNeighborChip* nextChip() const { return next_; }
     // The focus rings of the header: the tab chips, previous, next, exit.
     QList<FocusRing*> headerRings() const;
     QWidget* exitChip() const { return exit_; }

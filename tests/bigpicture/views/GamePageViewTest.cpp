@@ -129,6 +129,10 @@ protected:
         settle();
     }
     BPGamePage* page() const { return view->findChild<BPGamePage*>(); }
+    // The page's chip of the game before or after it ("previousGame", "nextGame").
+    BPNeighborChip& neighbour(const char* which) const {
+        return test::namedChild<BPNeighborChip>(*page(), QStringLiteral("BPGamePage.") + QLatin1String(which));
+    }
     // The view at `size` with the second game's page open.
     void openSecondGame(QSize size) {
         show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
@@ -181,9 +185,9 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
     ASSERT_TRUE(page());
     EXPECT_EQ(view->contentName(), QStringLiteral("BPGamePage"));
     EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGamePage.playBody"));
-    EXPECT_FALSE(page()->previousChip()->isHidden());
-    EXPECT_EQ(page()->previousChip()->game()->title, u"Okami");
-    EXPECT_EQ(page()->nextChip()->game()->title, u"The Legend of Zelda: The Wind Waker");
+    EXPECT_FALSE(neighbour("previousGame").isHidden());
+    EXPECT_EQ(neighbour("previousGame").game()->title, u"Okami");
+    EXPECT_EQ(neighbour("nextGame").game()->title, u"The Legend of Zelda: The Wind Waker");
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.qualityRow")));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.hudRow")));
     auto* banner = view->findChild<BPGameBanner*>();
@@ -516,13 +520,13 @@ TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
     QTest::mouseClick(page()->tabChips()[2], Qt::LeftButton);
     settle();
     EXPECT_EQ(shown().tab, BPTab::stats);
-    QTest::mouseClick(page()->nextChip(), Qt::LeftButton);
+    QTest::mouseClick(&neighbour("nextGame"), Qt::LeftButton);
     settle();
     EXPECT_EQ(view->model().page().pageGame()->title, u"Shadow of the Colossus");
     EXPECT_EQ(shown().tab, BPTab::stats);
     // Every tab chip, neighbour and the exit chip are named.
     for (BPTabChip* chip : page()->tabChips()) EXPECT_FALSE(chip->accessibleName().isEmpty());
-    EXPECT_TRUE(page()->nextChip()->accessibleName().contains(QStringLiteral("Zelda")));
+    EXPECT_TRUE(neighbour("nextGame").accessibleName().contains(QStringLiteral("Zelda")));
     QTest::mouseClick(page()->tabChips()[0], Qt::LeftButton);
     settle();
     auto* playRow = view->findChild<QWidget*>(QStringLiteral("BPGamePage.playButton"));
