@@ -8,6 +8,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -215,6 +216,28 @@ std::optional<QUuid> uuidOf(std::string_view s) {
     return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
+// Where the text starting at `p` stops being plain characters: the first quote, backslash or control
+// character (the zero bytes after a file's end among them). Eight bytes at a time: each test marks its
+// bytes in their top bit, and the lowest mark is always a true one.
+static_assert(std::endian::native == std::endian::little, "the bytes of a word are taken in memory order");
+
+// How many of the eight bytes of `w` (in memory order) come before the first such stop: 8 for none.
+size_t stopIn(quint64 w) {
+    constexpr quint64 kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const quint64 quote = w ^ (kOnes * '"'), backslash = w ^ (kOnes * '\\');
+    const quint64 stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((w - kOnes * 0x20) & ~w);
+    return size_t(std::countr_zero(stops & kTops)) >> 3;
+}
+const char* stringStop(const char* p) {
+    for (;; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        if (const size_t plain = stopIn(w); plain < 8) return p + plain;
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 class Decoder {
 public:
     Decoder(const FileContents& text, od::parser& parser)
@@ -281,6 +304,331 @@ public:
         }
         // Fewer games than "},{" told: some were characters inside a text.
         if (games.size() < games.capacity()) games.squeeze();
+        return true;
+    }
+
+    // Reads the file straight from its characters: a file as the writer lays it out (blanks between
+    // the values allowed) whose keys are all the record's own, without escapes, and whose texts hold
+    // no escape but the simple ones (\" \\ \/ \b \f \n \r \t). Reading these few shapes directly costs
+    // much less than the parser's two passes (finding every structural character, then walking them).
+    // False for anything else, with nothing told: the parser then reads the file and says what is
+    // wrong and where. It reads no further than the zero bytes after the end, which stop every scan.
+    bool decodeDirect(QList<GameEntry>& games) {
+        const char* p = begin_;
+        if (end_ - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+        if (!simdjson::validate_utf8(p, size_t(end_ - p))) return false;
+        at_ = p;
+        skipBlanks();
+        if (!take('[')) return false;
+        // At most one game more than there are "},{" between two games: the list is made once.
+        const std::string_view rest(at_, size_t(end_ - at_));
+        static constexpr std::string_view kBetween = "},{";
+        qsizetype most = 1;
+        for (size_t i = rest.find(kBetween); i != std::string_view::npos; i = rest.find(kBetween, i + 3)) ++most;
+        skipBlanks();
+        if (!take(']')) {
+            games.reserve(most);
+            for (;;) {
+                skipBlanks();
+                GameEntry& game = games.emplace_back();
+                if (!directGame(game, games.size())) return false;
+                skipBlanks();
+                if (take(',')) continue;
+                if (take(']')) break;
+                return false;
+            }
+        }
+        skipBlanks();
+        if (at_ != end_) return false;
+        if (games.size() < games.capacity()) games.squeeze();
+        return true;
+    }
+
+    void skipBlanks() {
+        while (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t') ++at_;
+    }
+    bool take(char c) {
+        if (*at_ != c) return false;
+        ++at_;
+        return true;
+    }
+    bool takeWord(std::string_view word) {
+        if (std::memcmp(at_, word.data(), word.size()) != 0) return false;
+        at_ += word.size();
+        return true;
+    }
+
+    // A string's UTF-8 text; in `room` when it holds an escape.
+    bool directString(std::string_view& out, std::string& room) {
+        if (!take('"')) return false;
+        const char* from = at_;
+        const char* p = stringStop(from);
+        if (*p == '"') {
+            out = std::string_view(from, size_t(p - from));
+            at_ = p + 1;
+            return true;
+        }
+        // Copied eight bytes at a time, each escape replaced as it comes (the paths' "\/" most of all).
+        // The room grows ahead of what is written, so that a whole eight bytes always fit.
+        size_t written = size_t(p - from);
+        if (room.size() < written + 16) room.resize(written + 64);
+        std::memcpy(room.data(), from, written);
+        for (;;) {
+            if (*p != '\\') break;
+            char unescaped;
+            switch (p[1]) {
+            case '"': unescaped = '"'; break;
+            case '\\': unescaped = '\\'; break;
+            case '/': unescaped = '/'; break;
+            case 'b': unescaped = '\b'; break;
+            case 'f': unescaped = '\f'; break;
+            case 'n': unescaped = '\n'; break;
+            case 'r': unescaped = '\r'; break;
+            case 't': unescaped = '\t'; break;
+            default: return false; // \u, or not an escape
+            }
+            room[written++] = unescaped;
+            p += 2;
+            for (;;) {
+                if (room.size() < written + 16) room.resize(2 * room.size() + 16);
+                quint64 w;
+                std::memcpy(&w, p, 8);
+                std::memcpy(room.data() + written, &w, 8);
+                const size_t plain = stopIn(w);
+                written += plain;
+                p += plain;
+                if (plain < 8) break;
+            }
+        }
+        if (*p != '"') return false; // a control character, or the end
+        out = std::string_view(room.data(), written);
+        at_ = p + 1;
+        return true;
+    }
+
+    // A member's name written without escapes, then its colon.
+    bool directKey(std::string_view& name) {
+        skipBlanks();
+        if (!take('"')) return false;
+        const char* p = stringStop(at_);
+        if (*p != '"') return false;
+        name = std::string_view(at_, size_t(p - at_));
+        at_ = p + 1;
+        skipBlanks();
+        if (!take(':')) return false;
+        skipBlanks();
+        return true;
+    }
+
+    // After a member: true with `done` when the object closes, true for a comma.
+    bool directNext(bool& done) {
+        skipBlanks();
+        if (take(',')) return true;
+        done = take('}');
+        return done;
+    }
+
+    // The extent of a number as JSON writes it; false when there is none.
+    bool numberEnd(const char*& end, bool& integral) const {
+        const char* p = at_;
+        if (*p == '-') ++p;
+        if (*p == '0')
+            ++p;
+        else if (isDigit(*p))
+            while (isDigit(*p)) ++p;
+        else
+            return false;
+        integral = true;
+        if (*p == '.') {
+            integral = false;
+            if (!isDigit(*++p)) return false;
+            while (isDigit(*p)) ++p;
+        }
+        if (*p == 'e' || *p == 'E') {
+            integral = false;
+            ++p;
+            if (*p == '+' || *p == '-') ++p;
+            if (!isDigit(*p)) return false;
+            while (isDigit(*p)) ++p;
+        }
+        end = p;
+        return true;
+    }
+    bool directNumber(double& out) {
+        const char* end;
+        bool integral;
+        if (!numberEnd(end, integral)) return false;
+        // Rounded to the nearest double, as the parser does; out of range is left to the parser to tell.
+        const auto [stop, ec] = std::from_chars(at_, end, out);
+        if (ec != std::errc() || stop != end) return false;
+        at_ = end;
+        return true;
+    }
+    // A plain integer; one written with a fraction or an exponent is left to the parser.
+    bool directInteger(qint64& out) {
+        const char* end;
+        bool integral;
+        if (!numberEnd(end, integral) || !integral) return false;
+        const auto [stop, ec] = std::from_chars(at_, end, out);
+        if (ec != std::errc() || stop != end) return false;
+        at_ = end;
+        return true;
+    }
+    bool directBool(bool& out) {
+        if (takeWord("true")) return (out = true);
+        if (takeWord("false")) return !(out = false);
+        return false;
+    }
+    bool directDate(Date& out) {
+        double seconds;
+        if (!directNumber(seconds)) return false;
+        out = Date::fromSecondsSinceReference(seconds);
+        return true;
+    }
+    // An optional field: null (unset) or what `read` makes of the value.
+    template <typename O, typename Read>
+    bool directOptional(O& out, Read read) {
+        if (takeWord("null")) {
+            out.reset();
+            return true;
+        }
+        typename O::value_type value{};
+        if (!read(value)) return false;
+        out = std::move(value);
+        return true;
+    }
+    bool directOptionalText(OptionalText& out, PackedText (Decoder::*make)(std::string_view)) {
+        if (takeWord("null")) {
+            out.reset();
+            return true;
+        }
+        std::string_view utf8;
+        if (!directString(utf8, room_)) return false;
+        out = (this->*make)(utf8);
+        return true;
+    }
+    template <typename E>
+    bool directRawValue(std::optional<E> (*fromRawValue)(QStringView), E& out) {
+        std::string_view utf8;
+        if (!directString(utf8, room_)) return false;
+        const std::optional<E> value = rawValueOf(utf8, fromRawValue);
+        if (!value) return false;
+        out = *value;
+        return true;
+    }
+
+    bool directSettings(GameSettings& out) {
+        if (!take('{')) return false;
+        GameSettings s;
+        unsigned seen = 0;
+        skipBlanks();
+        for (bool done = take('}'); !done;) {
+            std::string_view name;
+            if (!directKey(name)) return false;
+            bool ok = false;
+            if (name == "resolutionScale") {
+                seen |= 1;
+                qint64 scale;
+                ok = directInteger(scale);
+                s.resolutionScale = scale;
+            } else if (name == "fps60") {
+                seen |= 2;
+                ok = directBool(s.fps60);
+            } else if (name == "widescreen") {
+                seen |= 4;
+                ok = directBool(s.widescreen);
+            } else if (name == "showFPS") {
+                seen |= 8;
+                ok = directBool(s.showFPS);
+            } else if (name == "fullScreen") {
+                ok = directOptional(s.fullScreen, [&](bool& b) { return directBool(b); });
+            } else if (name == "quality") {
+                ok = directOptional(
+                    s.quality, [&](QualityPreset& q) { return directRawValue(&qualityPresetFromRawValue, q); });
+            }
+            if (!ok || !directNext(done)) return false;
+        }
+        if (seen != 15) return false;
+        out = s;
+        return true;
+    }
+
+    bool directDaily(DailyPlay& out) {
+        if (!take('{')) return false;
+        scratchDays_.clear();
+        skipBlanks();
+        for (bool done = take('}'); !done;) {
+            std::string_view name;
+            double seconds;
+            if (!directKey(name) || !directNumber(seconds)) return false;
+            if (const std::optional<qint32> packed = DailyPlay::packedDay(name))
+                scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
+            else
+                out.insert(stringOf(name), seconds);
+            if (!directNext(done)) return false;
+        }
+        out.setDays(scratchDays_, days_);
+        return true;
+    }
+
+    bool directGame(GameEntry& g, qsizetype index) {
+        gameIndex_ = index;
+        if (!take('{')) return false;
+        unsigned seen = 0;
+        std::string_view title;
+        skipBlanks();
+        for (bool done = take('}'); !done;) {
+            std::string_view name;
+            if (!directKey(name)) return false;
+            const GameKey key = gameKey(name);
+            if (key >= GameKey::id && key <= GameKey::addedAt) seen |= 1u << (int(key) - int(GameKey::id));
+            bool ok = false;
+            std::string_view utf8;
+            switch (key) {
+            case GameKey::id:
+                if (directString(utf8, room_)) {
+                    const std::optional<QUuid> id = uuidOf(utf8);
+                    if ((ok = bool(id))) g.id = *id;
+                }
+                break;
+            case GameKey::title: ok = directString(title, titleRoom_); break;
+            case GameKey::consoleID:
+                if ((ok = directString(utf8, room_))) g.consoleID = sharedTextOf(utf8);
+                break;
+            case GameKey::path:
+                if ((ok = directString(utf8, pathRoom_))) g.path = pathOf(utf8);
+                break;
+            case GameKey::addedAt: ok = directDate(g.addedAt); break;
+            case GameKey::lastPlayed: ok = directOptional(g.lastPlayed, [&](Date& d) { return directDate(d); }); break;
+            case GameKey::settings:
+                ok = directOptional(g.settings, [&](GameSettings& s) { return directSettings(s); });
+                break;
+            case GameKey::sourceFolder: ok = directOptionalText(g.sourceFolder, &Decoder::sharedTextOf); break;
+            case GameKey::playSeconds:
+                ok = directOptional(g.playSeconds, [&](double& d) { return directNumber(d); });
+                break;
+            case GameKey::sessionCount:
+                ok = directOptional(g.sessionCount, [&](qint64& n) { return directInteger(n); });
+                break;
+            case GameKey::lastSessionSeconds:
+                ok = directOptional(g.lastSessionSeconds, [&](double& d) { return directNumber(d); });
+                break;
+            case GameKey::daily: ok = directOptional(g.daily, [&](DailyPlay& d) { return directDaily(d); }); break;
+            case GameKey::favorite: ok = directOptional(g.favorite, [&](bool& b) { return directBool(b); }); break;
+            case GameKey::status:
+                ok = directOptional(
+                    g.status, [&](GameStatus& s) { return directRawValue(&gameStatusFromRawValue, s); });
+                break;
+            case GameKey::stateSavedAt:
+                ok = directOptional(g.stateSavedAt, [&](Date& d) { return directDate(d); });
+                break;
+            case GameKey::statePath: ok = directOptionalText(g.statePath, &Decoder::pathOf); break;
+            case GameKey::other: break; // left to the parser, which checks what it holds
+            }
+            if (!ok || !directNext(done)) return false;
+        }
+        if (seen != 0x1F) return false;
+        g.title = titleOf(title, g.path);
         return true;
     }
 
@@ -582,13 +930,13 @@ private:
     bool readPath(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8, &pathRoom_)) return false;
-        if (utf8.size() > size_t(kLongestText))
-            out = longTextOf(utf8);
-        else if (isAscii(utf8))
-            out = texts_.pathText(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
-        else
-            out = pathTextOf(widen(utf8));
+        out = pathOf(utf8);
         return true;
+    }
+    PackedText pathOf(std::string_view utf8) {
+        if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
+        if (isAscii(utf8)) return texts_.pathText(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+        return pathTextOf(widen(utf8));
     }
 
     QString stringOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
@@ -598,18 +946,29 @@ private:
     bool readSharedText(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8)) return false;
-        if (utf8.size() > size_t(kLongestText)) {
-            out = longTextOf(utf8);
-            return true;
-        }
-        if (const auto seen = shared_.find(utf8); seen != shared_.end()) {
-            out = seen->second;
-            return true;
-        }
-        out = textOf(utf8);
-        // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
-        if (shared_.size() < kMaxSharedTexts) shared_.emplace(utf8, out);
+        out = sharedTextOf(utf8);
         return true;
+    }
+    PackedText sharedTextOf(std::string_view utf8) {
+        if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
+        // The texts met lately are found first by a quick look at their first and last bytes.
+        const Shared*& recent = recent_[recentSlot(utf8)];
+        if (recent && recent->first == utf8) return recent->second;
+        if (const auto seen = shared_.find(utf8); seen != shared_.end()) {
+            recent = &*seen;
+            return seen->second;
+        }
+        PackedText text = textOf(utf8);
+        // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
+        if (shared_.size() < kMaxSharedTexts) recent = &*shared_.emplace(utf8, text).first;
+        return text;
+    }
+    static size_t recentSlot(std::string_view text) {
+        quint64 first = 0, last = 0;
+        const size_t n = text.size();
+        std::memcpy(&first, text.data(), std::min<size_t>(n, 8));
+        if (n > 8) std::memcpy(&last, text.data() + n - 8, 8);
+        return size_t(((first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ n) >> 58) % kRecentSlots;
     }
 
     template <typename Read>
@@ -676,16 +1035,21 @@ private:
         return true;
     }
 
-    // A string holding one of an enumeration's raw values (all short ASCII texts).
+    // The value of an enumeration whose raw value (all are short ASCII texts) is `utf8`, or nothing.
+    template <typename E>
+    static std::optional<E> rawValueOf(std::string_view utf8, std::optional<E> (*fromRawValue)(QStringView)) {
+        char16_t units[32];
+        if (utf8.size() > std::size(units) || !isAscii(utf8)) return std::nullopt;
+        for (size_t i = 0; i < utf8.size(); ++i) units[i] = char16_t(utf8[i]);
+        return fromRawValue(QStringView(units, qsizetype(utf8.size())));
+    }
+
+    // A string holding one of an enumeration's raw values.
     template <typename E>
     bool readRawValue(od::value& v, const char* key, std::optional<E> (*fromRawValue)(QStringView), E& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8)) return false;
-        std::optional<E> value;
-        if (char16_t units[32]; utf8.size() <= std::size(units) && isAscii(utf8)) {
-            for (size_t i = 0; i < utf8.size(); ++i) units[i] = char16_t(utf8[i]);
-            value = fromRawValue(QStringView(units, qsizetype(utf8.size())));
-        }
+        const std::optional<E> value = rawValueOf(utf8, fromRawValue);
         if (!value)
             return fail(
                 QStringLiteral("game %1: unknown %2 \"%3\"").arg(gameIndex_).arg(QLatin1String(key), stringOf(utf8)));
@@ -829,6 +1193,14 @@ private:
         return true;
     }
 
+    // A title is usually its file's name, or a part of it: then it is kept as a view of the path's
+    // characters.
+    PackedText titleOf(std::string_view utf8, const PackedText& path) {
+        if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
+        if (isAscii(utf8)) return texts_.textWithin(path, QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+        return textWithinOf(path, widen(utf8));
+    }
+
     bool readGame(od::object& object, GameEntry& g, qsizetype index) {
         gameIndex_ = index;
         unsigned seen = 0;
@@ -876,16 +1248,7 @@ private:
             return checkValue(v, 1);
         });
         if (!read) return false;
-        // A title is usually its file's name, or a part of it: then it is kept as a view of the path's
-        // characters.
-        if (title) {
-            if (title->size() > size_t(kLongestText))
-                g.title = longTextOf(*title);
-            else if (isAscii(*title))
-                g.title = texts_.textWithin(g.path, QLatin1StringView(title->data(), qsizetype(title->size())));
-            else
-                g.title = textWithinOf(g.path, widen(*title));
-        }
+        if (title) g.title = titleOf(*title, g.path);
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
         for (int i = 0; i < 5; ++i) {
             if (!(seen & (1u << i)))
@@ -905,6 +1268,9 @@ private:
     std::vector<char16_t> units_;
     std::vector<char> piece_; // the piece of the file being read, as a list of its own
     std::string pathRoom_; // a path read with its slashes unescaped
+    std::string titleRoom_; // a title read with escapes, kept until its path is read
+    std::string room_; // any other text read with escapes
+    const char* at_ = nullptr; // where the direct reading stands
     static constexpr size_t kPieceBytes = 64 * 1024;
     static constexpr size_t kMaxSharedTexts = 1024;
     // Keyed by their own copies: the parser's texts last only until it reads the next piece.
@@ -913,6 +1279,9 @@ private:
         size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
     };
     std::unordered_map<std::string, PackedText, TextHash, std::equal_to<>> shared_;
+    using Shared = std::pair<const std::string, PackedText>;
+    static constexpr size_t kRecentSlots = 64;
+    std::array<const Shared*, kRecentSlots> recent_{}; // entries of shared_ (whose places never move)
     std::vector<DailyPlay::Day> scratchDays_;
     DailyPlayBlocks days_; // the games' play records, side by side
     PackedTextMaker texts_; // the games' own texts, side by side
@@ -928,6 +1297,11 @@ std::optional<QList<GameEntry>> decodeGames(const FileContents& text, QString* e
     QList<GameEntry> games;
     bool read = false;
     {
+        Decoder decoder(text, parser);
+        read = decoder.decodeDirect(games);
+    }
+    if (!read) {
+        games = {};
         Decoder decoder(text, parser);
         read = decoder.decodeInPieces(games);
     }

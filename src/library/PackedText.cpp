@@ -212,7 +212,8 @@ void PackedTextMaker::releaseBlock() {
     if (block_) PackedText::releaseBlock(block_);
     block_ = nullptr;
     base_ = next_ = end_ = nullptr;
-    folders_.clear();
+    if (folderCount_) folders_.fill({});
+    folderCount_ = 0;
 }
 
 void PackedTextMaker::newBlock() {
@@ -304,10 +305,12 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
         // Only a folder in the block being filled can be pointed at.
         std::optional<quint16> at;
         // Folders of one length mostly differ near their end (the console's folder of a games folder):
-        // their last eight characters are compared first, without a call.
+        // their last eight characters place them, and are compared first, without a call.
         quint64 tail;
         std::memcpy(&tail, folder.data() + folder.size() - 8, 8);
-        for (const Folder& f : folders_) {
+        for (size_t slot = folderSlot(tail, folder.size());; slot = (slot + 1) % kFolderSlots) {
+            const Folder& f = folders_[slot];
+            if (f.size == 0) break;
             if (f.size != folder.size()) continue;
             quint64 keptTail;
             std::memcpy(&keptTail, base_ + f.at + f.size - 8, 8);
@@ -331,8 +334,13 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
     PackedText kept = text(chars);
     // Its folder is kept for the paths after it when the path went into the block being filled.
     if (kept.r_ && kept.r_ != &PackedText::kEmptyRecord && PackedText::baseOf(kept.r_) == base_ &&
-        folders_.size() < kMostFolders) {
-        folders_.push_back({quint16(kept.latin1Chars() - base_), quint16(folder.size())});
+        folderCount_ < kMostFolders) {
+        quint64 tail;
+        std::memcpy(&tail, folder.data() + folder.size() - 8, 8);
+        size_t slot = folderSlot(tail, folder.size());
+        while (folders_[slot].size != 0) slot = (slot + 1) % kFolderSlots;
+        folders_[slot] = {quint16(kept.latin1Chars() - base_), quint16(folder.size())};
+        ++folderCount_;
     }
     return kept;
 }

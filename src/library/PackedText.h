@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <atomic>
 #include <compare>
 #include <cstring>
@@ -360,13 +361,20 @@ private:
     char* end_ = nullptr;
     size_t bytesMade_ = 0;
     // The folders of the paths kept whole in the block being filled: their characters there (from the
-    // block's start) and their number. A file's games come from a handful of folders.
+    // block's start) and their number (0 in a free slot), placed by their length and last eight
+    // characters (folderSlot()). A file's games come from a handful of folders, and games with a
+    // folder of their own fill the rest.
     struct Folder {
         quint16 at;
         quint16 size;
     };
     static constexpr size_t kMostFolders = 64;
-    std::vector<Folder> folders_;
+    static constexpr size_t kFolderSlots = 128;
+    static size_t folderSlot(quint64 tail, size_t size) noexcept {
+        return size_t(((tail ^ size) * 0x9E3779B97F4A7C15ull) >> 57) % kFolderSlots;
+    }
+    std::array<Folder, kFolderSlots> folders_{};
+    size_t folderCount_ = 0;
 };
 
 // Whether every one of the `size` units fits in one byte.

@@ -197,6 +197,70 @@ TEST(LibraryCodec, TheListReadHoldsExactlyItsGames) {
     }
 }
 
+namespace {
+
+// The same file with a member the record does not know first in its first game. The reader reads the
+// layout its writer makes straight from the characters and leaves any other file to the full JSON
+// parser; a member it does not know is such a file, so this reads `file` the other way.
+QByteArray forTheParser(const QByteArray& file) {
+    const qsizetype first = file.indexOf('{');
+    EXPECT_GE(first, 0);
+    return file.left(first + 1) + "\"unknown\":[0]," + file.mid(first + 1);
+}
+
+// Reads `file` both ways: the same games, or refused both ways.
+void expectBothWaysAlike(const QByteArray& file, const char* what) {
+    const auto direct = decodeGames(file);
+    const auto parsed = decodeGames(forTheParser(file));
+    ASSERT_EQ(bool(direct), bool(parsed)) << what << ": " << file.left(300).constData();
+    if (!direct) return;
+    EXPECT_TRUE(*direct == *parsed) << what << ": " << file.left(300).constData();
+    // Byte for byte as well (a zero's sign, every text's form).
+    EXPECT_EQ(encodeGames(*direct), encodeGames(*parsed)) << what;
+}
+
+} // namespace
+
+TEST(LibraryCodec, TheQuickReadingReadsWhatTheParserReads) {
+    // Games with numbers of every size and form, texts with every escape and character, and the same
+    // file with blanks between its values, with its numbers written otherwise, and with escapes the
+    // writer does not make.
+    QList<GameEntry> games;
+    std::mt19937_64 random(7);
+    const double numbers[] = {0.0, -0.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 1e22,
+                              9007199254740993.0, -123456.789, 700000000.123456789};
+    for (int i = 0; i < 300; ++i) {
+        GameEntry g = fullEntry();
+        g.id = QUuid::createUuid();
+        g.title = QStringLiteral("T\"%1\\ \t/ É 🎮").arg(i).left(1 + i % 14);
+        g.path = QStringLiteral("/g/%1/%2.iso").arg(i % 3).arg(g.title.toString());
+        g.addedAt = Date::fromSecondsSinceReference(numbers[i % std::size(numbers)]);
+        g.playSeconds = std::bit_cast<double>(random() >> 2);
+        g.sessionCount = i % 2 ? std::numeric_limits<qint64>::min() + i : std::numeric_limits<qint64>::max() - i;
+        if (i % 4 == 0) g.settings.reset();
+        if (i % 5 == 0) g.daily.reset();
+        games.append(g);
+    }
+    const QByteArray file = *encodeGames(games);
+    expectBothWaysAlike(file, "as written");
+    QByteArray blanks = file;
+    blanks.replace(",", " ,\n\t").replace(":", "\r: ").replace("{", "{ ").replace("}", " }");
+    expectBothWaysAlike(" \n[ " + blanks.mid(1, blanks.size() - 2) + " ]\n", "blanks between values");
+    QByteArray numbersOtherwise = file;
+    numbersOtherwise.replace("\"addedAt\":", "\"addedAt\":1E2,\"addedAt\":")
+        .replace("\"playSeconds\":", "\"playSeconds\":-0.5e+3,\"playSeconds\":");
+    expectBothWaysAlike(numbersOtherwise, "numbers written otherwise");
+    QByteArray escapes = file;
+    escapes.replace("\"title\":\"T", "\"title\":\"\\u0054");
+    expectBothWaysAlike(escapes, "unicode escapes");
+    QByteArray keyEscapes = file;
+    keyEscapes.replace("\"consoleID\"", "\"console\\u0049D\"");
+    expectBothWaysAlike(keyEscapes, "escaped keys");
+    QByteArray integersOtherwise = file;
+    integersOtherwise.replace("\"resolutionScale\":3", "\"resolutionScale\":3.0");
+    expectBothWaysAlike(integersOtherwise, "integers with a fraction");
+}
+
 TEST(LibraryCodec, CountsFlagsStatusesAndSettingsRoundTripAtTheirExtremes) {
     // Every value these fields can hold in the file reads back as it was and writes back the same bytes;
     // a field that is absent stays absent, apart from a zero or false that is written.
@@ -811,6 +875,8 @@ TEST(LibraryCodec, MutatedFilesAreRejectedOrReadConsistently) {
             }
         }
         const auto decoded = decodeGames(bytes);
+        // Read straight from the characters or by the parser, the file is read alike.
+        if (bytes.startsWith("[{")) expectBothWaysAlike(bytes, "mutated");
         if (!decoded) continue;
         ++accepted;
         const auto again = encodeGames(*decoded);
