@@ -952,22 +952,33 @@ private:
     PackedText sharedTextOf(std::string_view utf8) {
         if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
         // The texts met lately are found first by a quick look at their first and last bytes.
-        const Shared*& recent = recent_[recentSlot(utf8)];
-        if (recent && recent->first == utf8) return recent->second;
+        Shared*& recent = recent_[recentSlot(utf8)];
+        if (recent && recent->first == utf8) return recent->second.copy();
         if (const auto seen = shared_.find(utf8); seen != shared_.end()) {
             recent = &*seen;
-            return seen->second;
+            return seen->second.copy();
         }
         PackedText text = textOf(utf8);
         // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
-        if (shared_.size() < kMaxSharedTexts) recent = &*shared_.emplace(utf8, text).first;
+        if (shared_.size() < kMaxSharedTexts) recent = &*shared_.try_emplace(std::string(utf8), text).first;
         return text;
     }
+    // A text's first and last bytes (up to eight each, read whole, not byte by byte), mixed.
     static size_t recentSlot(std::string_view text) {
-        quint64 first = 0, last = 0;
         const size_t n = text.size();
-        std::memcpy(&first, text.data(), std::min<size_t>(n, 8));
-        if (n > 8) std::memcpy(&last, text.data() + n - 8, 8);
+        const char* p = text.data();
+        quint64 first = 0, last = 0;
+        if (n >= 8) {
+            std::memcpy(&first, p, 8);
+            std::memcpy(&last, p + n - 8, 8);
+        } else if (n >= 4) {
+            quint32 a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            first = a, last = b;
+        } else {
+            for (size_t i = 0; i < n; ++i) first = first << 8 | quint8(p[i]);
+        }
         return size_t(((first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ n) >> 58) % kRecentSlots;
     }
 
@@ -1278,10 +1289,10 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
     };
-    std::unordered_map<std::string, PackedText, TextHash, std::equal_to<>> shared_;
-    using Shared = std::pair<const std::string, PackedText>;
+    std::unordered_map<std::string, PackedTextCopies, TextHash, std::equal_to<>> shared_;
+    using Shared = std::pair<const std::string, PackedTextCopies>;
     static constexpr size_t kRecentSlots = 64;
-    std::array<const Shared*, kRecentSlots> recent_{}; // entries of shared_ (whose places never move)
+    std::array<Shared*, kRecentSlots> recent_{}; // entries of shared_ (whose places never move)
     std::vector<DailyPlay::Day> scratchDays_;
     DailyPlayBlocks days_; // the games' play records, side by side
     PackedTextMaker texts_; // the games' own texts, side by side

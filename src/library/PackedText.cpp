@@ -19,8 +19,8 @@ char* PackedText::newBlock(size_t bytes) noexcept {
     return base;
 }
 
-void PackedText::releaseBlock(BlockCount* block) noexcept {
-    if (block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+void PackedText::releaseBlock(BlockCount* block, quint32 holds) noexcept {
+    if (block->holders.fetch_sub(holds, std::memory_order_acq_rel) == holds) {
         block->~BlockCount();
         std::free(block);
     }
@@ -208,8 +208,10 @@ bool PackedText::shareBlock(const PackedText& a, const PackedText& b) noexcept {
 PackedTextMaker::~PackedTextMaker() { releaseBlock(); }
 
 void PackedTextMaker::releaseBlock() {
-    // The hold this maker kept since the block was made; the texts made in it hold their own.
-    if (block_) PackedText::releaseBlock(block_);
+    // The hold this maker kept since the block was made, and those counted ahead for texts it did not
+    // make; the texts made in it hold their own.
+    if (block_) PackedText::releaseBlock(block_, 1 + holdsAhead_);
+    holdsAhead_ = 0;
     block_ = nullptr;
     base_ = next_ = end_ = nullptr;
     if (folderCount_) folders_.fill({});
@@ -221,6 +223,9 @@ void PackedTextMaker::newBlock() {
     char* base = PackedText::newBlock(size_t(kBlockBytes));
     if (!base) return; // out of memory: texts get blocks of their own
     block_ = std::launder(reinterpret_cast<PackedText::BlockCount*>(base));
+    // No text takes less than four bytes of the block.
+    holdsAhead_ = quint32(kBlockBytes / 4);
+    PackedText::retainBlock(block_, holdsAhead_);
     base_ = base;
     next_ = base_ + PackedText::kCountBytes;
     end_ = base_ + kBlockBytes;
@@ -232,7 +237,7 @@ char* PackedTextMaker::roomFor(size_t bytes) {
     if (!block_) return nullptr;
     char* at = next_;
     next_ += bytes;
-    PackedText::retainBlock(block_);
+    hold();
     return at;
 }
 
@@ -277,7 +282,7 @@ PackedText PackedTextMaker::textWithin(const PackedText& host, QLatin1StringView
     record[0] = quint32((next_ - base_) / 4) | PackedText::kViewBit | (quint32(size) << PackedText::kLengthShift);
     record[1] = quint32(within.data() + at - base_);
     next_ += 8;
-    PackedText::retainBlock(block_);
+    hold();
     return PackedText(record);
 }
 
@@ -327,7 +332,7 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
             std::memcpy(record + 1, place, sizeof place);
             std::memcpy(record + 2, name.data(), name.size());
             next_ += bytes;
-            PackedText::retainBlock(block_);
+            hold();
             return PackedText(record);
         }
     }

@@ -210,6 +210,7 @@ public:
 
 private:
     friend class PackedTextMaker;
+    friend class PackedTextCopies;
     // Header: bits 0-15 the record's place from the block's start in 4-byte steps, bit 16 set for
     // UTF-16, bit 17 for a view, both for a joined path, bits 18-31 the length; a length of kLongLength
     // means the real one follows in 4 bytes. A view (Latin-1 only) has no characters of its own: the 4
@@ -284,8 +285,10 @@ private:
     }
     // A new block of `bytes` (the count included), held once; null when there is no memory.
     static char* newBlock(size_t bytes) noexcept;
-    static void retainBlock(BlockCount* block) noexcept { block->holders.fetch_add(1, std::memory_order_relaxed); }
-    static void releaseBlock(BlockCount* block) noexcept;
+    static void retainBlock(BlockCount* block, quint32 holds = 1) noexcept {
+        block->holders.fetch_add(holds, std::memory_order_relaxed);
+    }
+    static void releaseBlock(BlockCount* block, quint32 holds = 1) noexcept;
     static constexpr qsizetype kStackUnits = 256;
     static constexpr qsizetype kStackChars = 512;
     // Calls `f` with room for `n` elements: on the stack up to `Stack` of them, else on the heap.
@@ -351,6 +354,10 @@ public:
 private:
     void newBlock();
     void releaseBlock();
+    // Counts one more text holding the block being filled: the block counts a number of holders ahead
+    // when it is made (one change of its shared count instead of one a text), and gives back what
+    // it did not use when it is left.
+    void hold() noexcept { --holdsAhead_; }
     // Room for a record of `bytes` in the block being filled (a new one when it is full); null when
     // there is no memory for a block.
     char* roomFor(size_t bytes);
@@ -360,6 +367,7 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t bytesMade_ = 0;
+    quint32 holdsAhead_ = 0;
     // The folders of the paths kept whole in the block being filled: their characters there (from the
     // block's start) and their number (0 in a free slot), placed by their length and last eight
     // characters (folderSlot()). A file's games come from a handful of folders, and games with a
@@ -375,6 +383,37 @@ private:
     }
     std::array<Folder, kFolderSlots> folders_{};
     size_t folderCount_ = 0;
+};
+
+// Copies of one text for many records (a console shared by thousands of games): the text's block
+// counts its holders a thousand at a time instead of once a copy, and gives back the holds not used
+// when this goes.
+class PackedTextCopies {
+public:
+    explicit PackedTextCopies(PackedText text) noexcept
+        : text_(std::move(text)) {}
+    ~PackedTextCopies() {
+        if (ahead_) PackedText::releaseBlock(PackedText::blockOf(text_.r_), ahead_);
+    }
+    PackedTextCopies(const PackedTextCopies&) = delete;
+    PackedTextCopies& operator=(const PackedTextCopies&) = delete;
+
+    const PackedText& text() const noexcept { return text_; }
+    PackedText copy() noexcept {
+        const quint32* r = text_.r_;
+        if (!r || r == &PackedText::kEmptyRecord) return text_;
+        if (ahead_ == 0) {
+            PackedText::retainBlock(PackedText::blockOf(r), kAhead);
+            ahead_ = kAhead;
+        }
+        --ahead_;
+        return PackedText(r);
+    }
+
+private:
+    static constexpr quint32 kAhead = 1024;
+    PackedText text_;
+    quint32 ahead_ = 0;
 };
 
 // Whether every one of the `size` units fits in one byte.
