@@ -263,10 +263,47 @@ protected:
         // of its own (as ctest runs them).
         if (joinedABus) GTEST_SKIP() << "libatspi joins one accessibility bus per process: run this test on its own";
     }
+    // The desktop the program runs on: a private X server of `size` with openbox, its accessibility bus,
+    // this process joined to that bus, and a connection to the server for the keys. Skips the test where
+    // any of them cannot start (the caller returns on IsSkipped()).
+    void openDesktop(const char* size = "1280x800x24") {
+        x = std::make_unique<XvfbServer>(size);
+        if (x->name().isEmpty()) GTEST_SKIP() << x->why();
+        if (!x->startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}))
+            GTEST_SKIP() << x->why();
+        bus = std::make_unique<AccessibilityBus>(x->environment());
+        if (bus->sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus->why();
+        display.reset(XOpenDisplay(x->name().toLocal8Bit().constData()));
+        ASSERT_TRUE(display);
+        windows = std::make_unique<X11WindowSystem>(x->name());
+        join();
+        if (!HasFatalFailure()) follower = std::make_unique<FocusFollower>();
+    }
+    // The desktop of `size` (1280 points wide) and the program on it, past its first run, with the script
+    // emulator in a window as large as the screen and Okami (with a save state) and Ico in its library,
+    // once its Games tab is on the bus. Returns the emulator's record folder.
+    QString startWithTwoGames(const char* size = "1280x800x24") {
+        openDesktop(size);
+        if (IsSkipped() || HasFatalFailure()) return {};
+        const QString record = useScriptEmulator(1280, QString::fromLatin1(size).section(u'x', 1, 1).toInt());
+        writeTwoGamesOneWithAState();
+        if (HasFatalFailure()) return {};
+        startProgram();
+        if (HasFatalFailure()) return {};
+        [&] { ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs)); }();
+        return record;
+    }
+    // Presses keys on the desktop once a window of the program has the keyboard (after a game, the window
+    // manager gives it back a moment after the game's window went; a key pressed before is lost).
+    void press(std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(*windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display.get(), keys);
+    }
     // The client side joins the private bus before anything asks for it.
-    void join(const AccessibilityBus& bus) {
-        qputenv("AT_SPI_BUS_ADDRESS", bus.address().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.sessionAddress().toUtf8());
+    void join() {
+        qputenv("AT_SPI_BUS_ADDRESS", bus->address().toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->sessionAddress().toUtf8());
         joinedABus = true;
         ASSERT_EQ(atspi_init(), 0);
         atspiUp = true;
@@ -289,6 +326,7 @@ protected:
             EXPECT_EQ(badEnd(*program).toStdString(), "");
             program.reset();
         }
+        follower.reset();
         if (atspiUp) atspi_exit();
     }
 
@@ -349,9 +387,9 @@ protected:
             kStepMs);
     }
     // The launch choice's rows as a reader meets them: radio buttons that press, the first checked and
-    // focused; Down moves the focus and the check to the second; Escape closes the question.
-    void checkLaunchChoice(const FocusFollower& focus,
-                           const std::function<void(std::initializer_list<KeySym>)>& press) {
+    // focused, told once as the question opens (`opened`: how many focus events were told before it
+    // was asked for); Down moves the focus and the check to the second; Escape closes the question.
+    void checkLaunchChoice(const FocusFollower& focus, qsizetype opened) {
         Node question = waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?")));
         ASSERT_TRUE(question) << "no question; showing:\n" << showingTree(app).toStdString();
         const QString resume = QStringLiteral("Continue from your save state");
@@ -369,6 +407,10 @@ protected:
         EXPECT_TRUE(focusLands(focus, [&](const Node& n) {
             return n.role() == ATSPI_ROLE_RADIO_BUTTON && n.name().startsWith(normal) && n.has(ATSPI_STATE_CHECKED);
         }));
+        // Everything the opening told came before the Down's event: the first row once among it.
+        const QStringList told = focus.said.mid(opened);
+        EXPECT_EQ(told.filter(QStringLiteral("radio button \"") + resume).size(), 1)
+            << told.join(QStringLiteral(" > ")).toStdString();
         EXPECT_FALSE(findShowing(question, named(ATSPI_ROLE_RADIO_BUTTON, resume, true)).has(ATSPI_STATE_CHECKED));
         press({XK_Escape});
         EXPECT_TRUE(waitUntil(
@@ -379,13 +421,12 @@ protected:
             kStepMs));
     }
 
-    void frontScreensHoldTheKeys(AppLanguage language, Display* display, const XvfbServer& x,
-                                 const AccessibilityBus& bus, FocusFollower& focus);
+    void frontScreensHoldTheKeys(AppLanguage language, FocusFollower& focus);
 
-    // Starts the program in the temporary home on the display of `x`, with `bus` as its accessibility bus
-    // and no desktop's platform theme, and waits until its application object is on the bus (`app`).
-    void startProgram(const AccessibilityBus& bus, const XvfbServer& x) {
-        QProcessEnvironment environment = bus.environment(x.environment());
+    // Starts the program in the temporary home on the private desktop, with its accessibility bus and no
+    // desktop's platform theme, and waits until its application object is on the bus (`app`).
+    void startProgram() {
+        QProcessEnvironment environment = bus->environment(x->environment());
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -421,6 +462,15 @@ protected:
             kStartMs);
         return found;
     }
+    // Opens the in-game menu from its chip while a game runs, as a reader's ShowMenu does.
+    void openGuide() {
+        Node chip = waitFor([](const Node& node) {
+            return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
+                   node.actions().contains(QStringLiteral("ShowMenu"));
+        });
+        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
+        ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
+    }
     // Waits for a showing object of the program's that `match` takes.
     Node waitFor(const std::function<bool(const Node&)>& match, int timeoutMs = kStepMs) {
         Node found;
@@ -438,7 +488,17 @@ protected:
         while (g_main_context_iteration(nullptr, false)) {}
     }
 
+    struct CloseDisplay {
+        void operator()(Display* d) const { XCloseDisplay(d); }
+    };
+    // Made by openDesktop; ended after the program, in the reverse order.
+    std::unique_ptr<XvfbServer> x;
+    std::unique_ptr<AccessibilityBus> bus;
+    std::unique_ptr<Display, CloseDisplay> display;
+    std::unique_ptr<X11WindowSystem> windows;
     std::unique_ptr<QProcess> program;
+    // What the program said has the focus, from the moment this process joined the bus.
+    std::unique_ptr<FocusFollower> follower;
     Node app;
     bool atspiUp = false;
 };
@@ -446,11 +506,8 @@ protected:
 } // namespace
 
 TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
-    XvfbServer x("1280x800x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    openDesktop();
+    if (IsSkipped() || HasFatalFailure()) return;
 
     // A folder of games, an emulator that is a script showing a window of its own (the suite's test window,
     // under the script's process id), and a program that starts straight on its window.
@@ -458,10 +515,7 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     writeFile(home(QStringLiteral("Games/PS2/Ico (USA).iso")), "game");
     const QString record = useScriptEmulator(1280, 800);
 
-    join(bus);
-    if (HasFatalFailure()) return;
-
-    startProgram(bus, x);
+    startProgram();
     if (HasFatalFailure()) return;
 
     // The Games tab, its "Add games" popover, its folder row.
@@ -509,14 +563,6 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     ASSERT_GT(pid, 0);
 
     // The in-game menu, opened from its chip: the game pauses.
-    const auto openGuide = [&] {
-        Node chip = waitFor([](const Node& node) {
-            return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
-                   node.actions().contains(QStringLiteral("ShowMenu"));
-        });
-        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
-        ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
-    };
     openGuide();
     Node resume = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Resume"), true));
     ASSERT_TRUE(resume) << "the in-game menu's items are not in the tree; showing:\n" << showingTree(app).toStdString();
@@ -560,40 +606,9 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
 // Big Picture's launch choice from the keyboard: each answer (B, the title screen) leaves the focus a
 // screen reader follows on the game in the grid, and the arrows move it on.
 TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture) {
-    XvfbServer x("1280x720x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-
-    // Two games, the first with a save state; an emulator that is a script showing a window of its own.
-    const QString record = useScriptEmulator(1280, 720);
-    GameEntry okami = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
-                                      writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
-    const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), okami.path.toString());
-    ASSERT_FALSE(stateFolders.isEmpty());
-    okami.stateSavedAt = quelm::now().addingSeconds(-3600);
-    okami.statePath = writeFile(stateFolders.first() + QStringLiteral("/Okami.p2s"), "state");
-    const GameEntry ico = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
-                                          writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
-    {
-        LibraryStore library;
-        ASSERT_TRUE(waitUntil([&] { return library.pendingTasks() == 0; }, kStepMs));
-        library.setGames({okami, ico});
-        library.save();
-        library.flush();
-    }
-
-    join(bus);
-    if (HasFatalFailure()) return;
-    FocusFollower focus;
-
-    startProgram(bus, x);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
+    const QString record = startWithTwoGames("1280x720x24");
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
 
     // The focus a screen reader follows lands on the game named `title` in Big Picture's grid.
     const auto focusOn = [&](const QString& title) {
@@ -608,14 +623,6 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
                      : ::testing::AssertionFailure()
                            << "the focus is on " << focus.describe().toStdString() << "; showing:\n"
                            << showingTree(app).toStdString();
-    };
-    // Keys for the program: pressed once one of its windows has the keyboard (after a game, the window
-    // manager gives it back a moment after the game's window went; a key pressed before is lost).
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
     };
     const auto choiceShown = [&] {
         return bool(waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?"))));
@@ -677,30 +684,9 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
 // first, every stop named; the guide's sheet holds the keys, its chapters press and say which is shown,
 // Escape closes it; the launch choice's rows are radio buttons that the arrows check and focus.
 TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceOnTheDesktop) {
-    XvfbServer x("1280x800x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    useScriptEmulator(1280, 800);
-    writeTwoGamesOneWithAState();
-    if (HasFatalFailure()) return;
-
-    join(bus);
-    if (HasFatalFailure()) return;
-    FocusFollower focus;
-    startProgram(bus, x);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
-    };
+    startWithTwoGames();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
     // One Tab, and what the focus lands on.
     const auto tab = [&](bool back = false) {
         const int before = focus.events;
@@ -777,38 +763,88 @@ TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceOnTheDesktop) {
         << "the game's page took no focus";
     Node play = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play")));
     ASSERT_TRUE(play);
+    const qsizetype asked = focus.said.size();
     ASSERT_TRUE(play.act(QStringLiteral("Press")));
-    checkLaunchChoice(focus, press);
+    checkLaunchChoice(focus, asked);
+}
+
+// Tab takes the controls in the order a sighted user reads them: on Home the checklist comes before the
+// hero's "Add games"; on the Games tab "Add games" and Sort come before the grid and its games.
+TEST_F(AccessibilityBusTest, TabTakesTheControlsInTheOrderTheyAreRead) {
+    openDesktop();
+    if (IsSkipped() || HasFatalFailure()) return;
+    useScriptEmulator(1280, 800); // and no game yet: Home shows its checklist and "Add games"
+    startProgram();
+    if (HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
+    Node homeTab = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Home")), kStartMs);
+    ASSERT_TRUE(homeTab);
+    const auto onHomeTab = [&] {
+        return focus.focused.role() == ATSPI_ROLE_PAGE_TAB && focus.focused.name() == QStringLiteral("Home");
+    };
+    const auto tab = [&] {
+        const int before = focus.events;
+        press({XK_Tab});
+        return nextFocus(focus, before);
+    };
+    // Once round the window from the Home tab: the stops Tab makes, in order.
+    const auto round = [&] {
+        for (int i = 0; i < 80 && !onHomeTab(); ++i)
+            if (!tab()) break;
+        QList<Node> stops;
+        if (!onHomeTab()) return stops;
+        for (int i = 0; i < 150 && tab() && !onHomeTab(); ++i) stops << focus.focused;
+        return stops;
+    };
+    const auto names = [](const QList<Node>& stops) {
+        QStringList out;
+        for (const Node& n : stops) out << n.name();
+        return out.join(QStringLiteral(" → ")).toStdString();
+    };
+    const auto firstAt = [](const QList<Node>& stops, const std::function<bool(const Node&)>& match) {
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            if (match(stops[i])) return i;
+        return qsizetype(-1);
+    };
+    const auto isAddGames = [](const Node& n) { return n.name() == QStringLiteral("Add games"); };
+
+    Node checklist = waitFor([](const Node& n) { return n.name() == QStringLiteral("Get started"); });
+    ASSERT_TRUE(checklist) << showingTree(app).toStdString();
+    QList<Node> stops = round();
+    qsizetype add = firstAt(stops, isAddGames);
+    ASSERT_GE(add, 0) << names(stops);
+    qsizetype lastOfChecklist = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (isUnder(stops[i], checklist)) lastOfChecklist = i;
+    ASSERT_GE(lastOfChecklist, 0) << "no stop in the checklist: " << names(stops);
+    EXPECT_LT(lastOfChecklist, add) << names(stops);
+
+    // The Games tab: its header's buttons before the grid.
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games"))).act(QStringLiteral("Press")));
+    // The grid is the list that holds the header (the sidebar's list has the same name).
+    Node grid = waitFor(isAddGames);
+    while (grid && !(grid.role() == ATSPI_ROLE_LIST && grid.name() == QStringLiteral("Games")))
+        grid = Node(atspi_accessible_get_parent(grid.get(), nullptr));
+    ASSERT_TRUE(grid) << showingTree(app).toStdString();
+    stops = round();
+    add = firstAt(stops, isAddGames);
+    const qsizetype sort = firstAt(stops, [](const Node& n) { return n.name().startsWith(QStringLiteral("Sort")); });
+    const qsizetype inGrid = firstAt(stops, [&](const Node& n) {
+        return n.get() == grid.get() || (n.role() == ATSPI_ROLE_LIST_ITEM && isUnder(n, grid));
+    });
+    ASSERT_GE(add, 0) << names(stops);
+    ASSERT_GE(inGrid, 0) << names(stops);
+    EXPECT_LT(add, sort) << names(stops);
+    EXPECT_LT(sort, inGrid) << names(stops);
 }
 
 // Big Picture from the keyboard, as a reader hears it: the launch choice's rows, the console picker's
 // cells (radio buttons, the filter in use checked, the arrows moving the focus) and the game page's
 // switches (check boxes that press).
 TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceInBigPicture) {
-    XvfbServer x("1280x720x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    useScriptEmulator(1280, 720);
-    writeTwoGamesOneWithAState();
-    if (HasFatalFailure()) return;
-
-    join(bus);
-    if (HasFatalFailure()) return;
-    FocusFollower focus;
-    startProgram(bus, x);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
-    };
+    startWithTwoGames("1280x720x24");
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
     const auto onGame = [](const QString& title) {
         return [title](const Node& n) { return n.role() == ATSPI_ROLE_LIST_ITEM && n.name().startsWith(title); };
     };
@@ -821,8 +857,9 @@ TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceInBigPicture) {
     // The launch choice.
     press({XK_Return});
     ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
+    const qsizetype asked = focus.said.size();
     press({XK_Return});
-    checkLaunchChoice(focus, press);
+    checkLaunchChoice(focus, asked);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(focusLands(focus, onGame(QStringLiteral("Okami"))));
 
@@ -873,8 +910,7 @@ TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceInBigPicture) {
 // The program at its first start, in `language`, its tour first: the tour, then a game's launch choice,
 // each walked with 30 Tabs and 10 Shift+Tabs that never reach a control behind it, and closed with Escape.
 // The program stays on the game's page.
-void AccessibilityBusTest::frontScreensHoldTheKeys(AppLanguage language, Display* display, const XvfbServer& x,
-                                                   const AccessibilityBus& bus, FocusFollower& focus) {
+void AccessibilityBusTest::frontScreensHoldTheKeys(AppLanguage language, FocusFollower& focus) {
     useScriptEmulator(1280, 800);
     UserDefaults::standard().set(QStringLiteral("appLanguage"), rawValue(language));
     UserDefaults::standard().set(QStringLiteral("onboardingDone"), false); // the tour comes first
@@ -882,14 +918,8 @@ void AccessibilityBusTest::frontScreensHoldTheKeys(AppLanguage language, Display
     writeTwoGamesOneWithAState();
     writeFile(home(QStringLiteral("Games/PS2/Rez (USA).iso")), "game");
     if (HasFatalFailure()) return;
-    startProgram(bus, x);
+    startProgram();
     if (HasFatalFailure()) return;
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
-    };
     // 30 Tabs and 10 Shift+Tabs, then `settle` (a key whose focus event says every key before it was
     // taken): no focus event in between names anything outside `front`.
     const auto walkStaysIn = [&](const Node& front, const std::function<void()>& settle) {
@@ -958,25 +988,11 @@ void AccessibilityBusTest::frontScreensHoldTheKeys(AppLanguage language, Display
 // on Escape; a menu opened from the keyboard says its first item; Return chooses a row of the "Add
 // games" popover; after the folder dialog the window is active again and the focus is on a named control.
 TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysAndClosesOnEscape) {
-    XvfbServer x("1280x800x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    join(bus);
+    openDesktop();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
+    frontScreensHoldTheKeys(AppLanguage::english, focus);
     if (HasFatalFailure()) return;
-    FocusFollower focus;
-    frontScreensHoldTheKeys(AppLanguage::english, display, x, bus, focus);
-    if (HasFatalFailure()) return;
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
-    };
 
     // A menu opened from the keyboard: Space on "More" puts the focus on its first item.
     for (int i = 0; i < 60 && !focus.focused.name().startsWith(QStringLiteral("More")); ++i) {
@@ -1034,18 +1050,10 @@ TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysAndClosesOnEscape) {
 
 // The same front screens in German: the tour and the launch choice hold the keys and close on Escape.
 TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysInGerman) {
-    XvfbServer x("1280x800x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    join(bus);
-    if (HasFatalFailure()) return;
-    FocusFollower focus;
-    frontScreensHoldTheKeys(AppLanguage::german, display, x, bus, focus);
+    openDesktop();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
+    frontScreensHoldTheKeys(AppLanguage::german, focus);
     setCurrentLanguage(AppLanguage::english);
 }
 
@@ -1054,31 +1062,10 @@ TEST_F(AccessibilityBusTest, WhatStandsInFrontHoldsTheKeysInGerman) {
 // capsule's "Saving…" or "State saved" as a notification, the quit item's new words as a change of its
 // name.
 TEST_F(AccessibilityBusTest, LeavingBigPictureAndTheGuidesResultsReachTheReader) {
-    XvfbServer x("1280x800x24");
-    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
-    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus(x.environment());
-    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
-    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
-    ASSERT_TRUE(display);
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    const QString record = useScriptEmulator(1280, 800);
-    writeTwoGamesOneWithAState();
-    if (HasFatalFailure()) return;
-
-    join(bus);
-    if (HasFatalFailure()) return;
-    FocusFollower focus;
+    const QString record = startWithTwoGames();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FocusFollower& focus = *follower;
     NoticeFollower notices;
-    startProgram(bus, x);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
-    const X11WindowSystem windows(x.name());
-    const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
-            << "the program never had the keyboard";
-        typeKeys(display, keys);
-    };
 
     // Into Big Picture and out again with Escape: the last focus event names a living control.
     press({XK_Control_L, XK_Shift_L, XK_b});
@@ -1110,14 +1097,6 @@ TEST_F(AccessibilityBusTest, LeavingBigPictureAndTheGuidesResultsReachTheReader)
     ASSERT_TRUE(play && play.act(QStringLiteral("Press")));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral("/pid")); }, kStepMs))
         << "the emulator never started";
-    const auto openGuide = [&] {
-        Node chip = waitFor([](const Node& node) {
-            return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
-                   node.actions().contains(QStringLiteral("ShowMenu"));
-        });
-        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
-        ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
-    };
     openGuide();
     if (HasFatalFailure()) return;
     Node save = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Save state"), true));

@@ -15,6 +15,7 @@
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BPUpdateOverlay.h"
 #include "feedback/views/BPGuideOverlay.h"
+#include "guide/views/ExitBigPictureChip.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -117,9 +118,15 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     // After a key, the hints show the keys beside the pad's buttons: those the screen and its questions
     // paint, and the hints rows (told after the screen, so they are laid out with the screen's choice).
+    // The exit chips show the key that leaves in place of the Menu button; the bars are laid out anew for
+    // their new width.
     setHintsShowKeys(this, stores.controller->keyboardLast());
-    connect(stores.controller, &ControllerInput::keyboardLastChanged, this,
-            [this] { setHintsShowKeys(this, stores_.controller->keyboardLast()); });
+    for (ExitBigPictureChip* chip : findChildren<ExitBigPictureChip*>()) chip->keysChanged();
+    connect(stores.controller, &ControllerInput::keyboardLastChanged, this, [this] {
+        setHintsShowKeys(this, stores_.controller->keyboardLast());
+        for (ExitBigPictureChip* chip : findChildren<ExitBigPictureChip*>()) chip->keysChanged();
+        refresh();
+    });
     for (BPHintsRow* row : findChildren<BPHintsRow*>()) row->followInput(stores.controller);
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);

@@ -21,6 +21,7 @@
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
@@ -365,6 +366,10 @@ void GamesView::refresh() {
     if (reportLabel_->isVisible() && reportLabel_->text() != reportBefore) announceNotice(reportLabel_);
     if (messageLabel_->isVisible() && messageLabel_->text() != messageBefore) announceNotice(messageLabel_);
     rebuildChips();
+    // The header's controls (its chips made anew) come before the grid for Tab, in the order they are read.
+    QList<QWidget*> controls = controlsAsRead(header_);
+    controls << grid_;
+    chainTabOrder(controls);
     model_->setRows(queries_->visible(query()));
     // While the library is read at start, its games are not known to be none.
     emptyLibrary_->setVisible(lib.games().isEmpty() && !lib.loading());

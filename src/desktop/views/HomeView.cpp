@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/views/DonationHomeCard.h"
 #include "switchbuild/BuildStore.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/ScrollAreas.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Tag.h"
@@ -78,6 +79,8 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
             if (state) setBigPicture(*state, true);
         };
     column_->addWidget(gettingStarted_);
+    // The checklist makes its rows anew as steps are done: Tab keeps taking them before what follows it.
+    connect(&gettingStarted_->checklist(), &GettingStartedChecklist::changed, this, &HomeView::orderTabs);
 
     totalsRow_ = new QWidget(content_);
     totalsRow_->setObjectName(QStringLiteral("totals"));
@@ -130,7 +133,10 @@ void HomeView::refresh() {
     refreshHero(lists.hero);
     refreshTotals(lists.totals);
     refreshShelves(lists.shelves);
+    orderTabs();
 }
+
+void HomeView::orderTabs() { chainTabOrder(controlsAsRead(content_)); }
 
 void HomeView::refreshHero(const QList<GameEntry>& games) {
     // The hero sits in the column itself, so that its shadow has the column's margins to spread into.

@@ -56,6 +56,8 @@ private:
     void refreshHero(const QList<GameEntry>& games);
     void refreshTotals(const std::optional<HomeTotals>& totals);
     void refreshShelves(const QList<HomeShelf>& shelves);
+    // Tab takes the column's controls in the order they are read (the checklist before the hero).
+    void orderTabs();
 
     RootStores stores_;
     QWidget* content_;

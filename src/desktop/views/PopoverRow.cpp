@@ -2,7 +2,6 @@
 
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
-#include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
 
 #include <QFocusEvent>
@@ -152,38 +151,6 @@ void Popover::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
-}
-
-namespace {
-
-class FocusFollower : public QObject {
-public:
-    FocusFollower(QWidget* control, FocusRing* ring)
-        : QObject(control),
-          ring_(ring) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        // The ring sits beside the control in its parent, which may have deleted it first: the control's
-        // own end then takes the focus away with nothing left to fade.
-        if (!ring_) return false;
-        if (event->type() == QEvent::FocusIn) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            ring_->setFocused(reason != Qt::MouseFocusReason);
-        } else if (event->type() == QEvent::FocusOut) {
-            ring_->setFocused(false);
-        }
-        return false;
-    }
-
-private:
-    QPointer<FocusRing> ring_;
-};
-
-} // namespace
-
-void showKeyboardFocus(QWidget* control, bool capsule) {
-    if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::StrongFocus);
-    auto* ring = new FocusRing(control, capsule, false);
-    control->installEventFilter(new FocusFollower(control, ring));
 }
 
 } // namespace quelm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/views/FocusRing.h"
 #include "ui/views/HoverButton.h"
 
 #include <QFrame>
@@ -57,8 +58,5 @@ private:
     QVBoxLayout* column_;
     std::function<void()> onClosed_;
 };
-
-// Shows the focus ring around a control while it holds the keyboard focus (capsule: a pill).
-void showKeyboardFocus(QWidget* control, bool capsule);
 
 } // namespace quelm

@@ -9,6 +9,7 @@
 #include "ui/Permissions.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
+#include "ui/views/FocusRing.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
@@ -191,6 +192,8 @@ QPushButton* pillButton(const QString& text, const QString& symbol, bool primary
     PillButtonStyle::apply(button, primary);
     setLabel(button, LocalizedLabel{text, symbol});
     button->setFocusPolicy(Qt::TabFocus);
+    // The keys' place shows on the button (the pill's own look has no mark of it).
+    showKeyboardFocus(button, true);
     return button;
 }
 

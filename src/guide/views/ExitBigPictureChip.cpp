@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "ui/Palette.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
@@ -27,8 +28,8 @@ ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* pa
     setObjectName(QStringLiteral("ExitBigPictureChip"));
     setAccessibleName(chipText());
     // The key that does the same is named beside the pad's button, as the hints name theirs.
-    setToolTip(localized(QStringLiteral("Press the Menu button (≡) on the controller")) +
-               QStringLiteral(" / Ctrl+Shift+B"));
+    setToolTip(localized(QStringLiteral("Press the Menu button (≡) on the controller")) + QStringLiteral(" / ") +
+               key());
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
@@ -37,10 +38,24 @@ ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* pa
 
 QSize ExitBigPictureChip::sizeHint() const { return sizeFor(compact_); }
 
+QString ExitBigPictureChip::key() { return QStringLiteral("Ctrl+Shift+B"); }
+
 QSize ExitBigPictureChip::sizeFor(bool compact) const {
     const double text = compact ? 0 : preparedText(chipFont(), chipText()).size.width() + kSpacing;
-    const double width = 2 * kPadding + symbolBox(kMenuPoints) + kSpacing + text + symbolBox(kLeavePoints);
+    const double lead = showsKey_ ? hintSize(key(), QString(), chipFont()).width() : symbolBox(kMenuPoints);
+    const double width = 2 * kPadding + lead + kSpacing + text + symbolBox(kLeavePoints);
     return QSize(int(std::ceil(width)), int(kHeight));
+}
+
+void ExitBigPictureChip::keysChanged() {
+    const bool shows = hintsShowKeys(this);
+    if (shows == showsKey_) return;
+    const QSize before = sizeFor(compact_);
+    showsKey_ = shows;
+    // The size it was given (a bar pads it) changes by what the key takes.
+    setFixedSize(size() + sizeFor(compact_) - before);
+    setAccessibleDescription(showsKey_ ? key() : QString());
+    update();
 }
 
 void ExitBigPictureChip::setCompact(bool compact) {
@@ -52,7 +67,7 @@ void ExitBigPictureChip::setCompact(bool compact) {
 
 void ExitBigPictureChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kept_.draw(painter, *this, QString::number(int(hover()) | int(compact_) << 1),
+    kept_.draw(painter, *this, QString::number(int(hover()) | int(compact_) << 1 | int(showsKey_) << 2),
                [this](QPainter& p) { paintChip(p); });
 }
 
@@ -63,9 +78,15 @@ void ExitBigPictureChip::paintChip(QPainter& p) const {
     strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.15f), 1.0);
     const QColor& foreground = Palette::nearWhite(); // Big Picture's foreground
     double x = kPadding;
-    drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, symbolBox(kMenuPoints), r.height()),
-               kMenuPoints, foreground);
-    x += symbolBox(kMenuPoints) + kSpacing;
+    if (showsKey_) {
+        const QSizeF badge = hintSize(key(), QString(), chipFont());
+        x += paintHint(p, QPointF(x, (r.height() - badge.height()) / 2), key(), QString(), chipFont(), foreground);
+    } else {
+        drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, symbolBox(kMenuPoints), r.height()),
+                   kMenuPoints, foreground);
+        x += symbolBox(kMenuPoints);
+    }
+    x += kSpacing;
     if (!compact_) {
         const PreparedText text = preparedText(chipFont(), chipText());
         drawPreparedText(p, QRectF(x, 0, text.size.width(), r.height()), Qt::AlignLeft, chipFont(), foreground, text);

@@ -3,6 +3,8 @@
 // The chip that leaves Big Picture: the Menu button's symbol, "Exit Big Picture" on one line and the
 // leaving symbol in grey, on a capsule. Its tooltip tells the controller's way out. Where a narrow
 // screen leaves no room for its words it shows only its two symbols (still named for assistive tools).
+// While its screen shows the keyboard's keys (the keyboard was used last) the key that does the same,
+// Ctrl+Shift+B, stands in the Menu button's place, as a badge of the hints.
 
 #include "ui/views/HoverButton.h"
 #include "ui/views/KeptPainting.h"
@@ -22,6 +24,13 @@ public:
     bool compact() const { return compact_; }
     // The chip's size in a form, without changing it.
     QSize sizeFor(bool compact) const;
+    // The key that leaves Big Picture from the keyboard, as the chip shows it.
+    static QString key();
+    // Whether the chip shows that key in place of the Menu button.
+    bool showsKey() const { return showsKey_; }
+    // Follows its screen's choice of keys (ButtonBadge.h's hintsShowKeys): the chip grows or shrinks by
+    // what the key takes beside the symbol it replaces.
+    void keysChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +39,7 @@ private:
     void paintChip(QPainter& painter) const;
     KeptPainting kept_;
     bool compact_ = false;
+    bool showsKey_ = false;
 };
 
 } // namespace quelm

@@ -208,6 +208,12 @@ QAccessible::Id& accessibleFocusId() {
     static QAccessible::Id id = 0;
     return id;
 }
+// The item last told as focused: a screen behind another (Big Picture behind a question) may take the
+// accessible focus without telling it, and the question's item, taken back, is then not told again.
+QAccessible::Id& toldFocusId() {
+    static QAccessible::Id id = 0;
+    return id;
+}
 } // namespace
 
 namespace {
@@ -228,7 +234,9 @@ void setAccessibleFocus(QAccessibleInterface* item) {
     const QAccessible::Id id = item && item->isValid() ? QAccessible::uniqueId(item) : 0;
     if (id == accessibleFocusId()) return;
     accessibleFocusId() = id;
-    if (!id || !QAccessible::isActive() || !ownerHasTheKeys(item)) return;
+    if (!id) toldFocusId() = 0;
+    if (!id || id == toldFocusId() || !QAccessible::isActive() || !ownerHasTheKeys(item)) return;
+    toldFocusId() = id;
     QAccessibleEvent event(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
@@ -243,10 +251,11 @@ bool reportsAccessibleFocus(const QAccessibleInterface* item) {
 }
 
 void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow) {
+    // Whatever was told before is told again once; an item told in the meantime (a selection the screen
+    // set as it took the keys) is not told a second time.
+    setAccessibleFocus(nullptr);
     postTo(view, [view, follow = std::move(follow)] {
-        if (!view->hasFocus()) return;
-        setAccessibleFocus(nullptr);
-        if (follow) follow();
+        if (view->hasFocus() && follow) follow();
     });
 }
 

@@ -77,9 +77,9 @@ bool hasAccessibleFocus(const QAccessibleInterface* item);
 // behind another (a game), or the screen is on its way out, it says nothing of it.
 bool reportsAccessibleFocus(const QAccessibleInterface* item);
 // For such a screen's focusInEvent: Qt tells assistive tools that `view` itself has the keys; the item
-// they act on is told after that (from a later turn of the event loop, while `view` still has the
-// focus: the accessible focus is cleared and `follow` sets it again), so that a screen reader reads the
-// selected item rather than the whole screen.
+// they act on is told after that (the accessible focus is cleared at once, and `follow` sets it again
+// from a later turn of the event loop while `view` still has the focus), so that a screen reader reads
+// the selected item rather than the whole screen, once.
 void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow);
 
 // Announces a change of the widget's name, description or value to assistive tools.

@@ -2,8 +2,10 @@
 
 #include "ui/views/Theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace quelm {
 
@@ -45,12 +47,17 @@ FocusRing::FocusRing(QWidget* element, bool capsule, bool focused)
     : Underlay(element, focusRingOutset(capsule),
                [this, capsule](QPainter& painter, const QRectF& frame) {
                    painter.setOpacity(shown_);
-                   paintFocusRing(painter, frame, true, capsule);
+                   paintFocusRing(painter, frame.adjusted(-gap_, -gap_, gap_, gap_), true, capsule);
                }),
       capsule_(capsule),
       focused_(focused),
       shown_(focused ? 1 : 0) {
     setOn(focused);
+}
+
+void FocusRing::setGap(double points) {
+    gap_ = points;
+    update();
 }
 
 void FocusRing::setFocused(bool focused) {
@@ -65,6 +72,39 @@ void FocusRing::setFocused(bool focused) {
         update();
         if (t >= 1 && to == 0) setOn(false);
     });
+}
+
+namespace {
+
+class FocusFollower : public QObject {
+public:
+    FocusFollower(QWidget* control, FocusRing* ring)
+        : QObject(control),
+          ring_(ring) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The ring sits beside the control in its parent, which may have deleted it first: the control's
+        // own end then takes the focus away with nothing left to fade.
+        if (!ring_) return false;
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            ring_->setFocused(reason != Qt::MouseFocusReason);
+        } else if (event->type() == QEvent::FocusOut) {
+            ring_->setFocused(false);
+        }
+        return false;
+    }
+
+private:
+    QPointer<FocusRing> ring_;
+};
+
+} // namespace
+
+void showKeyboardFocus(QWidget* control, bool capsule) {
+    if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::StrongFocus);
+    auto* ring = new FocusRing(control, capsule, false);
+    if (capsule) ring->setGap(kKeyboardFocusGap); // within the glow's reach around it
+    control->installEventFilter(new FocusFollower(control, ring));
 }
 
 } // namespace quelm

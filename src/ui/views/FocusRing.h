@@ -38,6 +38,9 @@ public:
     bool focused() const { return focused_; }
     void setFocused(bool focused);
     void setEaseSeconds(double seconds) { easeSeconds_ = seconds; }
+    // Draws the ring `points` outside the element's edge instead of on it, so that it shows around an
+    // element of any fill (a white pill would hide a white ring on its edge).
+    void setGap(double points);
     // How much of the ring shows now (0 to 1): below 1 only while it fades.
     double shown() const { return shown_; }
 
@@ -45,8 +48,14 @@ private:
     bool capsule_;
     bool focused_ = false;
     double easeSeconds_ = 0;
+    double gap_ = 0;
     double shown_ = 0;
     int fade_ = 0; // bumped by every change, so an older fade stops
 };
+
+// Shows the focus ring around a control while it holds the keyboard focus, a focus given by the pointer
+// left out (capsule: a pill, its ring 3 points outside its edge: kKeyboardFocusGap).
+inline constexpr double kKeyboardFocusGap = 3;
+void showKeyboardFocus(QWidget* control, bool capsule);
 
 } // namespace quelm

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -48,6 +49,51 @@ bool focusScreen(QWidget* screen, QWidget* fallback) {
     if (!target) return false;
     target->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+namespace {
+// The widgets a layout places, in its own order, nested layouts included.
+void layoutWidgets(const QLayout* layout, QList<QWidget*>& out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        if (QWidget* w = item->widget())
+            out << w;
+        else if (const QLayout* inner = item->layout())
+            layoutWidgets(inner, out);
+    }
+}
+
+void collectAsRead(QWidget* widget, QList<QWidget*>& out, int depth) {
+    if (depth > 64) return;
+    QList<QWidget*> children;
+    if (const QLayout* layout = widget->layout()) layoutWidgets(layout, children);
+    // Laid-out widgets whose parent is another (a layout may hold a widget of a child) stay with theirs.
+    children.removeIf([widget](const QWidget* w) { return w->parentWidget() != widget || w->isWindow(); });
+    for (QObject* object : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (w && !w->isWindow() && !children.contains(w)) children << w;
+    }
+    for (QWidget* w : std::as_const(children)) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out << w;
+        collectAsRead(w, out, depth + 1);
+    }
+}
+} // namespace
+
+QList<QWidget*> controlsAsRead(QWidget* screen) {
+    QList<QWidget*> out;
+    if (screen) collectAsRead(screen, out, 0);
+    return out;
+}
+
+void chainTabOrder(const QList<QWidget*>& controls) {
+    QWidget* before = nullptr;
+    for (QWidget* w : controls) {
+        if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+        if (before && before->window() == w->window()) QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void moveFocusWithin(QWidget* holder, bool next) {

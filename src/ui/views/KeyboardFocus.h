@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QAction;
 class QMenu;
 class QObject;
@@ -19,6 +21,16 @@ bool holdsNamedFocus(const QWidget* widget);
 // Gives the keys to the screen's first named control, else to `fallback` when given; answers whether
 // one took them.
 bool focusScreen(QWidget* screen, QWidget* fallback = nullptr);
+
+// The controls Tab can stop at inside `screen` (itself left out), in the order a sighted reader meets
+// them: depth first, each widget's children in the order of its layout (rows top to bottom, a row left
+// to right), those outside any layout after them in the order they were made. Windows of their own (a
+// popup) are left out.
+QList<QWidget*> controlsAsRead(QWidget* screen);
+// Puts `controls` one after the other in the order Tab takes, from where the first of them stands: a
+// screen whose controls are made or moved after it was built (a row of chips made anew) keeps Tab in the
+// order it is read. Controls that Tab does not stop at are passed over.
+void chainTabOrder(const QList<QWidget*>& controls);
 
 // Tab and Shift+Tab inside something that stands in front of the window (a sheet, the tour, a question,
 // a banner): the keys go to its next (`next`) or previous control that Tab stops at, round and round,

@@ -6,6 +6,7 @@
 #include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BPTopBar.h"
+#include "guide/views/ExitBigPictureChip.h"
 
 #include "app/views/RootView.h"
 #include "l10n/Localization.h"
@@ -292,6 +293,14 @@ TEST_F(BigPictureViewTest, HintsShowTheKeysWhileTheKeyboardWasUsedLast) {
         << child(QStringLiteral("BPHintsRow"))->accessibleName().toStdString();
     EXPECT_TRUE(hintsRowReads("B / Esc: Exit"));
     EXPECT_TRUE(hintsApart());
+    // The exit chip names the key that leaves in the Menu button's place: Ctrl+Shift+B after a key, the
+    // button's symbol after the pad; the bar is laid out for either width.
+    auto* exitChip = view->findChild<BPTopBar*>()->findChild<ExitBigPictureChip*>();
+    ASSERT_TRUE(exitChip);
+    const auto chipNamesTheKey = [&] {
+        return exitChip->showsKey() && exitChip->accessibleDescription() == QStringLiteral("Ctrl+Shift+B");
+    };
+    EXPECT_TRUE(chipNamesTheKey());
 
     // Each question on its own, as the keyboard, then the pad, then the keyboard leave it.
     const struct {
@@ -324,6 +333,7 @@ TEST_F(BigPictureViewTest, HintsShowTheKeysWhileTheKeyboardWasUsedLast) {
         EXPECT_FALSE(drawnTexts(*overlay).contains(key)) << question.overlay;
         EXPECT_TRUE(hintsRowReads("B: Exit")) << question.overlay;
         EXPECT_FALSE(hintsRowReads("Esc")) << question.overlay;
+        EXPECT_FALSE(chipNamesTheKey()) << question.overlay;
         EXPECT_TRUE(hintsApart()) << question.overlay;
         expectScreenFits(*view, name + QStringLiteral(" after a pad press"));
         EXPECT_EQ(staleShownPixels(*view, QStringLiteral("bp-hints-pad-") + name), QString());
@@ -332,10 +342,16 @@ TEST_F(BigPictureViewTest, HintsShowTheKeysWhileTheKeyboardWasUsedLast) {
         settle();
         EXPECT_TRUE(drawnTexts(*overlay).contains(key)) << question.overlay;
         EXPECT_TRUE(hintsRowReads("B / Esc: Exit")) << question.overlay;
+        EXPECT_TRUE(chipNamesTheKey()) << question.overlay;
         EXPECT_TRUE(hintsApart()) << question.overlay;
         expectScreenFits(*view, name + QStringLiteral(" after a key"));
         EXPECT_EQ(staleShownPixels(*view, QStringLiteral("bp-hints-keys-") + name), QString());
     }
+    // On the smallest screen the bar makes room for the key too.
+    view->resize(1024, 700);
+    settle();
+    EXPECT_TRUE(chipNamesTheKey());
+    expectScreenFits(*view, QStringLiteral("bp-hints-keys-1024x700"));
 }
 
 TEST_F(BigPictureViewTest, OverlaysStackInTheirOrder) {

@@ -609,6 +609,46 @@ TEST_F(TourViewTest, KeysDriveTheTourAndHeldKeysRepeat) {
     EXPECT_TRUE(finished());
 }
 
+// A keyboard user sees which of the tour's buttons has the keys: a ring around the pill that has them
+// (a light glow on the dark tour beside its edge), gone from it once the keys move to the other.
+TEST_F(TourViewTest, TheButtonWithTheKeysShowsItsRing) {
+    show();
+    goTo(1);
+    QApplication::setActiveWindow(host.get());
+    settle();
+    QPushButton* forward = tour->forwardButton();
+    QPushButton* back = tour->backButton();
+    // The band just outside a button's edge, 6 points wide, as the tour draws it.
+    const auto band = [&](const QPushButton* button) {
+        settle();
+        const QRect frame = button->geometry();
+        const QImage shot = tour->grab(frame.adjusted(-6, -6, 6, 6)).toImage().convertToFormat(QImage::Format_RGB32);
+        QList<int> grey;
+        const QRect inner(QPoint(6, 6), frame.size() * shot.devicePixelRatio());
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (!inner.contains(x, y)) grey << qGray(shot.pixel(x, y));
+        return grey;
+    };
+    for (QPushButton* button : {forward, back}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QPushButton* other = button == forward ? back : forward;
+        other->setFocus(Qt::TabFocusReason);
+        const QList<int> without = band(button);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        const QList<int> with = band(button);
+        ASSERT_EQ(with.size(), without.size());
+        qsizetype lighter = 0;
+        for (qsizetype i = 0; i < with.size(); ++i)
+            if (with[i] >= without[i] + 24) ++lighter;
+        // A good part of the band lights up around the pill (its rounded ends leave the corners dark).
+        EXPECT_GT(lighter * 3, with.size()) << lighter << " of " << with.size();
+        other->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(band(button), without) << "the ring stayed after the keys went";
+    }
+}
+
 TEST_F(TourViewTest, EscapeAndSkipFinishOnAnyPage) {
     show();
     goTo(3);

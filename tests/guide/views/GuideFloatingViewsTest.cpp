@@ -11,6 +11,7 @@
 #include "l10n/Localization.h"
 #include "support/NamedChild.h"
 #include "support/ViewSupport.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
 
 #include <QGridLayout>
@@ -177,6 +178,48 @@ TEST_F(GuideFloatingViewsTest, TheChipRunsItsActionOnceAndWidensWithItsTranslati
     EXPECT_GT(german.width(), english.width());
     EXPECT_TRUE(renderOnDark(german).save(outputDir() + QStringLiteral("/exit-big-picture-chip-de.png")));
     setCurrentLanguage(AppLanguage::english);
+}
+
+// After a key the chip shows the key that leaves, Ctrl+Shift+B, in the Menu button's place: a badge
+// as wide as its words (wider than the symbol it replaces, on the left of the chip), read with the chip;
+// after the pad it is the chip it was.
+TEST_F(GuideFloatingViewsTest, TheChipShowsTheKeyThatLeavesAfterTheKeyboard) {
+    QWidget screen;
+    auto* chip = new ExitBigPictureChip([] {}, &screen);
+    screen.show();
+    const QImage pad = chip->grab().toImage();
+    // How many of the chip's columns left of its words hold light pixels (the symbol, or the key's letters).
+    const auto lightColumns = [&] {
+        const QImage image = chip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int words = chip->width() -
+                          int(preparedText(Fonts::system(15, QFont::DemiBold), chip->accessibleName()).size.width()) -
+                          14 - 8 - 16 - 8;
+        int columns = 0;
+        for (int x = 0; x < words; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) > 160) {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    const int symbolColumns = lightColumns();
+    EXPECT_FALSE(chip->showsKey());
+
+    setHintsShowKeys(&screen, true);
+    chip->keysChanged();
+    EXPECT_TRUE(chip->showsKey());
+    EXPECT_EQ(chip->size(), chip->sizeFor(false));
+    EXPECT_GT(chip->width(), pad.width());
+    EXPECT_EQ(chip->accessibleDescription(), QStringLiteral("Ctrl+Shift+B"));
+    EXPECT_GT(lightColumns(), 2 * symbolColumns) << symbolColumns;
+    EXPECT_TRUE(renderOnDark(*chip).save(outputDir() + QStringLiteral("/exit-big-picture-chip-keys.png")));
+
+    setHintsShowKeys(&screen, false);
+    chip->keysChanged();
+    EXPECT_FALSE(chip->showsKey());
+    EXPECT_EQ(chip->accessibleDescription(), QString());
+    EXPECT_EQ(chip->grab().toImage(), pad);
 }
 
 } // namespace
