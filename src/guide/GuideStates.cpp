@@ -214,6 +214,7 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
 }
 
 void GuideStates::stateFileFound(const GuideSession& session, const QString& path) {
+    placementLog(QStringLiteral("state: saved %1").arg(path));
     if (LibraryStore* library = shared_.library()) library->markStateSaved(session.game.id, path);
     capsule_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
                               session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);

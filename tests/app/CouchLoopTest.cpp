@@ -33,12 +33,9 @@
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 #include <optional>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <X11/XKBlib.h>
@@ -452,8 +449,9 @@ protected:
         QProcessEnvironment environment = server->environment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("PATH"),
-                           environment.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/games"));
+        environment.insert(QStringLiteral("PATH"), (programsFirst.isEmpty() ? QString() : programsFirst + u':') +
+                                                       environment.value(QStringLiteral("PATH")) +
+                                                       QStringLiteral(":/usr/games"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         program->setProcessEnvironment(environment);
@@ -518,6 +516,19 @@ protected:
                         QByteArray(asked ? "[Analytics]\nPermissionAsked = True\nEnabled = False\n" : "") +
                             "[Core]\nGFXBackend = Null\n[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = " +
                             (confirmStop ? "True" : "False") + "\n");
+    }
+
+    // Dolphin as the program starts it, with a state folder on a disk that stalls: while the file `gate` is
+    // there, its renames of temporary files whose path holds `part` wait (support/HeldRenames.cpp).
+    void slowStateFolder(const QString& part, const QString& gate) {
+        programsFirst = home(QStringLiteral("held-programs"));
+        const QString dolphin = test::writeFile(
+            programsFirst + QStringLiteral("/dolphin-emu"),
+            QStringLiteral("#!/bin/sh\nexport LD_PRELOAD='%1' QUELM_HELD_RENAMES_IN='%2' QUELM_HELD_RENAMES_GATE='%3'\n"
+                           "exec '%4' \"$@\"\n")
+                .arg(test::heldRenamesLibrary(), part, gate, emulatorProgram("dolphin-emu"))
+                .toUtf8());
+        ASSERT_TRUE(QFile::setPermissions(dolphin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     // Tiny, the library's one game: a cartridge that loops for mGBA ("gba"), a program that loops for
@@ -645,6 +656,7 @@ protected:
     std::unique_ptr<Screen> screen;
     std::unique_ptr<QProcess> program;
     qint64 pid = 0;
+    QString programsFirst; // a folder of programs the program finds before the system's
 };
 
 test::XvfbServer* CouchLoopTest::server = nullptr;
@@ -1209,10 +1221,10 @@ TEST_F(CouchLoopTest, LoadStateWithoutAStateSaysSoAndALoadCountsOnceMgbaReadTheS
     EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; }));
 }
 
-// A slow disk: Dolphin writes its state into "….s01.tmp" and names it "….s01" once it is written. Held
-// (stopped) right as the temporary file appears, for longer than the guide's check takes, the half
-// written state is never taken for the save: nothing is recorded until the final file is there, and
-// then the final file is.
+// A slow disk: Dolphin writes its state into "….s01.tmp" and names it "….s01" once it is written. With
+// the naming held for longer than the guide's checks take, the state only in its temporary file is never
+// taken for the save: nothing is recorded nor said saved until the final file is there, and then the final
+// file is.
 TEST_F(CouchLoopTest, AStateDolphinIsStillWritingIsNotTheSaveItsFinalFileIs) {
     if (const auto why = missing("dolphin-emu")) GTEST_SKIP() << *why;
     const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
@@ -1221,67 +1233,44 @@ TEST_F(CouchLoopTest, AStateDolphinIsStillWritingIsNotTheSaveItsFinalFileIs) {
     const QString states =
         dolphin->pathInFolder(dolphin->stateFolder, EmulatorInstall::fromPath(emulatorProgram("dolphin-emu")));
     ASSERT_TRUE(QDir().mkpath(states));
+    // A disk that stalls: Dolphin's state stays in its temporary file, written whole, until the gate goes.
+    const QString gate = home(QStringLiteral("renames-held"));
+    test::writeFile(gate, "");
+    ASSERT_NO_FATAL_FAILURE(slowStateFolder(QFileInfo(states).fileName() + QLatin1Char('/'), gate));
     addTiny(QStringLiteral("gc"));
     const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
     Playing playing;
     ASSERT_NO_FATAL_FAILURE(startPlaying("dolphin-emu", playing));
-    const std::optional<qint64> emulator = playing.emulator;
-    const std::optional<Window> game = playing.game;
-
-    // The state folder watched for the temporary file from before the save is asked for.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(states).constData(), IN_CREATE), 0);
-    ASSERT_TRUE(openGuide(*emulator, *game));
+    ASSERT_TRUE(openGuide(playing.emulator, playing.game));
     screen->press({XK_Down});
     screen->press({XK_Return});
-    QString temporary;
-    for (;;) {
-        pollfd p{watch, POLLIN, 0};
-        if (::poll(&p, 1, kStartBound) <= 0) break;
-        alignas(inotify_event) char buffer[4096];
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            const QString name = event->len ? QFile::decodeName(event->name) : QString();
-            if (name.endsWith(QLatin1String(".tmp")) && temporary.isEmpty()) {
-                ::kill(pid_t(*emulator), SIGSTOP); // the disk stalls
-                temporary = states + QLatin1Char('/') + name;
-            }
-        }
-        if (!temporary.isEmpty()) break;
-    }
-    ::close(watch);
-    ASSERT_FALSE(temporary.isEmpty()) << "Dolphin wrote no temporary file in " << states.toStdString();
+    const auto temporaries = [&] { return QDir(states).entryList({QStringLiteral("*.tmp")}, QDir::Files); };
+    const auto listing = [&] { return QDir(states).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(); };
+    ASSERT_TRUE(eventually([&] { return QFile::exists(gate + QStringLiteral(".waiting")); }, kStartBound))
+        << "Dolphin wrote no state: " << listing();
+    ASSERT_EQ(temporaries().size(), 1) << listing();
+    const QString temporary = temporaries().first();
     // Its final file: the slot's name (…".s01"), which the temporary name begins with.
-    const QRegularExpression slotFile(QStringLiteral("^(.*\\.s\\d\\d)"));
-    const QString final = states + QLatin1Char('/') + slotFile.match(QFileInfo(temporary).fileName()).captured(1);
-    // Held mid-write: its temporary file is there. (A busy Dolphin may take the guide's second stroke too
-    // and finish a first state before it writes this one: then that finished one may be the save.)
-    const bool caught = QFile::exists(temporary);
-    const bool finishedBefore = !caught || QFile::exists(final);
-    const QString listing = QDir(states).entryList(QDir::Files).join(QLatin1Char(' '));
-    // The guide looks at the folder (2.5 s after the key), then again, and meanwhile says nothing saved.
-    const bool looked =
-        finishedBefore || eventually([&] { return test::readFile(log).contains("state: no finished state yet"); });
-    const QByteArray recorded = test::readFile(libraryFilePath());
-    ::kill(pid_t(*emulator), SIGCONT);
-    // Held after the temporary file was made, Dolphin may yet have finished and renamed it on a busy
-    // machine: then there was no half-written state to look at, and what is left to check is that the
-    // finished one, never a temporary file, is recorded.
-    if (!caught && QFile::exists(final))
-        std::cerr << "Dolphin finished its state before it could be held: " << listing.toStdString() << '\n';
-    else
-        ASSERT_TRUE(caught) << "Dolphin wrote no state: " << listing.toStdString();
-    EXPECT_TRUE(looked) << "the guide did not look for the state";
-    EXPECT_FALSE(recorded.contains(".tmp")) << "the half-written state was recorded";
-    if (!finishedBefore) EXPECT_FALSE(recorded.contains("statePath")) << listing.toStdString();
+    const QString final =
+        states + QLatin1Char('/') + QRegularExpression(QStringLiteral("^(.*\\.s\\d\\d)")).match(temporary).captured(1);
+    ASSERT_FALSE(QFile::exists(final)) << listing();
+    // Only the temporary file there, the guide looks at the folder (2.5 s after the key), sends the key once
+    // more, and looks again: both times it finds no finished state, says nothing saved and records nothing.
+    const auto looks = [&] { return test::readFile(log).count("state: no finished state yet"); };
+    EXPECT_TRUE(eventually([&] { return looks() >= 2 || test::readFile(log).contains("state: saved"); }, kStartBound))
+        << test::readFile(log).toStdString();
+    EXPECT_FALSE(test::readFile(log).contains("state: saved")) << "the half-written state was taken as the save";
+    EXPECT_FALSE(test::readFile(libraryFilePath()).contains("statePath")) << "a state was recorded: " << listing();
+    EXPECT_FALSE(QFile::exists(final)) << listing();
+    // The disk catches up: the finished state, never a temporary file, is recorded and said saved.
+    ASSERT_TRUE(QFile::remove(gate));
     // (The library file writes its slashes as "\/": the name alone is looked for.)
     const QByteArray finalName = '/' + QFileInfo(final).fileName().toUtf8() + '"';
     EXPECT_TRUE(eventually([&] { return test::readFile(libraryFilePath()).contains(finalName); }, kStartBound))
-        << "the final state of " << temporary.toStdString()
+        << "the final state " << final.toStdString()
         << " was not recorded: " << test::readFile(libraryFilePath()).toStdString();
     EXPECT_TRUE(QFile::exists(final));
     EXPECT_FALSE(test::readFile(libraryFilePath()).contains(".tmp"));
+    EXPECT_TRUE(test::readFile(log).contains("state: saved") && test::readFile(log).contains(finalName.chopped(1)))
+        << test::readFile(log).toStdString();
 }

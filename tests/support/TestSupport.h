@@ -75,6 +75,8 @@ QString libraryChildProgram();
 QString accessibleEmulatorProgram();
 // Prints what a problem report says of the computer and of the emulator of a game (support/ReportFacts.cpp).
 QString reportFactsProgram();
+// The library that holds an emulator's renames of its temporary files (support/HeldRenames.cpp).
+QString heldRenamesLibrary();
 
 // The exit code the sanitizer runs (scripts/test.sh --sanitize) give a program that ends with a report of
 // AddressSanitizer, UndefinedBehaviorSanitizer or the leak checker.
