@@ -207,6 +207,10 @@ TEST_F(GuideStatesTest, TheCapsuleSaysSavedOnlyOnceTheStateFileIsThere) {
         EXPECT_EQ(library->game(ico.game.id)->statePath.has_value(), written);
         clock.scheduler.advance(5.0);
         EXPECT_FALSE(guide.capsule().hudVisible()) << "the last word goes after its time";
+        // The resume raised this game's window off the main thread: that is waited for, else on a busy
+        // machine it comes late, just after the next game is brought forward, and the next game's stroke
+        // finds this one in front.
+        settleBackground();
         apps.end(ico.app);
         clock.scheduler.advance(1.0);
     }
