@@ -586,18 +586,17 @@ public:
             content = rows_;
         }
         scroll_ = scrollOf(content, this);
-        if (stats) {
-            // The tiles' scroll view ends under a whole row of tiles (or the chart), the room under it left
-            // empty: a row is never shown cut at its bottom.
-            auto* held = new QVBoxLayout;
-            held->setSpacing(0);
-            held->addWidget(scroll_, 1);
-            held->addStretch(0);
-            row->addLayout(held, 1);
+        // The scroll view ends under a whole row of tiles (or the chart), or under a whole card of the Play
+        // tab, the room under it left empty: a row or a card is never shown cut at its bottom.
+        auto* held = new QVBoxLayout;
+        held->setSpacing(0);
+        held->addWidget(scroll_, 1);
+        held->addStretch(0);
+        row->addLayout(held, 1);
+        if (stats_)
             stats_->installEventFilter(this);
-        } else {
-            row->addWidget(scroll_, 1);
-        }
+        else
+            rows_->installEventFilter(this);
         column_ = controllerColumn(game, accent, !stats, this); // its cards at its top
         row->addWidget(column_);
         column->addLayout(row, 1);
@@ -612,18 +611,34 @@ protected:
         PageBody::resizeEvent(event);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == stats_ && event->type() == QEvent::Resize) fitBanner();
+        if ((watched == stats_ || watched == rows_) && event->type() == QEvent::Resize) fitBanner();
         return PageBody::eventFilter(watched, event);
     }
 
 private:
     // A short screen gives the banner less height (its title then takes one line), so that the rows and
     // the controller column under it keep their room and never run under it.
+    // On the Play tab, a card that the room misses by no more than the banner can give up (down to its
+    // smallest height) takes that height from the banner and shows whole.
     void fitBanner() {
-        const int banner =
-            std::clamp(int(height() * 0.45), BPGamePage::kSmallestBannerHeight, BPGamePage::kBannerHeight);
+        int banner = std::clamp(int(height() * 0.45), BPGamePage::kSmallestBannerHeight, BPGamePage::kBannerHeight);
+        if (rows_) {
+            const int room = height() - kBannerSpacing - banner;
+            const int missed = nextCardEnd(room) - room;
+            if (missed > 0 && banner - missed >= BPGamePage::kSmallestBannerHeight) banner -= missed;
+        }
         if (banner_->height() != banner || banner_->minimumHeight() != banner) banner_->setFixedHeight(banner);
-        snapStats(height() - kBannerSpacing - banner);
+        snapScroll(height() - kBannerSpacing - banner);
+    }
+    // The end of the Play tab's first card that does not end within `room`; 0 when every card does.
+    int nextCardEnd(int room) const {
+        int next = 0;
+        for (const QWidget* card : rows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!card->isVisibleTo(rows_)) continue;
+            const int end = card->geometry().bottom() + 1;
+            if (end > room && (next == 0 || end < next)) next = end;
+        }
+        return next;
     }
     // Where the stats' content ends, in its scroll view: the whole of it, else under its lowest row of
     // tiles (or its chart) that ends within `room`, as long as the chart, where the room can hold it, can
@@ -643,11 +658,25 @@ private:
         if (chart && fits < chart->height() + 2 * top && chart->height() + 2 * top <= room) return 0;
         return fits;
     }
-    // The stats' scroll view as high as the whole rows of tiles (then the chart) that fit in the room
-    // under the banner, the room under it left empty: a row is never shown cut at its bottom.
-    void snapStats(int room) {
-        if (!stats_) return;
-        const int end = wholeStatsEnd(room);
+    // Where the Play tab's cards end in their scroll view: under the last one (and the column's margin)
+    // when the room holds them all, else under the lowest card that ends within `room`; 0 when none does.
+    int wholeCardsEnd(int room) const {
+        int last = 0;
+        int fits = 0;
+        for (const QWidget* card : rows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!card->isVisibleTo(rows_)) continue;
+            const int end = card->geometry().bottom() + 1;
+            last = std::max(last, end);
+            if (end <= room) fits = std::max(fits, end);
+        }
+        const int whole = last + rows_->layout()->contentsMargins().bottom();
+        return whole <= room ? whole : fits;
+    }
+    // The scroll view as high as the whole rows of tiles (then the chart), or the whole cards, that fit
+    // in the room under the banner, the room under it left empty: a row or a card is never shown cut at
+    // its bottom.
+    void snapScroll(int room) {
+        const int end = stats_ ? wholeStatsEnd(room) : rows_ ? wholeCardsEnd(room) : 0;
         const int height = end > 0 && end < room ? end : QWIDGETSIZE_MAX;
         if (scroll_->maximumHeight() != height) scroll_->setMaximumHeight(height);
     }

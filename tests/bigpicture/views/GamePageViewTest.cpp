@@ -416,6 +416,54 @@ TEST_F(GamePageViewTest, TheSetUpLineAndTheStatsTilesShowWholeOnAShortScreen) {
     setCurrentLanguage(AppLanguage::english);
 }
 
+// The Play tab's cards (Play, Quality, 60 FPS, Show FPS) in their scroll view at 1024 x 700 and
+// 1280 x 720, in English and German: at rest the view ends between cards, never through one; scrolled to
+// its end with the pad, its last card shows whole.
+TEST_F(GamePageViewTest, ThePlayTabShowsItsCardsWholeAtRestAndAtItsEnd) {
+    withGames();
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720)}) {
+            for (const int game : {0, 1, 2}) {
+                const QString where = QStringLiteral("game %1, %2").arg(game).arg(placeName(language, size));
+                SCOPED_TRACE(where.toStdString());
+                show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = game;
+                view->model().notify();
+                settle();
+                keyPress(Qt::Key_Return, QStringLiteral("\r"));
+                ASSERT_TRUE(page());
+                auto* tab = page()->findChild<QWidget*>(QStringLiteral("BPGamePage.playTab"));
+                ASSERT_TRUE(tab);
+                QScrollArea* area = nullptr;
+                for (QWidget* p = tab->parentWidget(); p && !area; p = p->parentWidget())
+                    area = qobject_cast<QScrollArea*>(p);
+                ASSERT_TRUE(area);
+                QList<QWidget*> cards;
+                for (QWidget* child : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (child->isVisibleTo(tab)) cards << child;
+                std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+                ASSERT_GE(cards.size(), 2);
+                const auto box = [&](QWidget* card) {
+                    return QRect(card->mapTo(area->viewport(), QPoint()), card->size());
+                };
+                const QRect room = area->viewport()->rect();
+                ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+                for (QWidget* card : cards)
+                    EXPECT_TRUE(room.contains(box(card)) || box(card).top() > room.bottom())
+                        << card->objectName().toStdString() << " cut at rest: " << box(card).top() << "-"
+                        << box(card).bottom() << " in a view " << room.height() << " high";
+                for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Down);
+                EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+                EXPECT_TRUE(room.contains(box(cards.last())))
+                    << cards.last()->objectName().toStdString() << " cut at the end: " << box(cards.last()).top() << "-"
+                    << box(cards.last()).bottom() << " in a view " << room.height() << " high";
+                save(QStringLiteral("play-tab-%1-game%2").arg(rawValue(language)).arg(game), {size});
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(GamePageViewTest, TheBannerOfAGameBeingPlayedShowsItsBadgesWhole) {
     withGames();
     // Shadow of the Colossus carries every badge: 60 FPS, the favourite's and, once it runs, the
