@@ -14,6 +14,7 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -448,10 +449,10 @@ void Gathering::keepWithinBudget() {
             qint64 held = 0;
             for (NetworkCall* call : calls_) held += call->gathered();
             if (held <= kGatheringBudgetBytes) return;
-            for (NetworkCall* call : calls_) {
-                if (largest && call->gathered() <= largest->gathered()) continue;
-                if (std::shared_ptr<NetworkCall> alive = call->weak_from_this().lock()) largest = std::move(alive);
-            }
+            const auto most = std::max_element(calls_.begin(), calls_.end(), [](NetworkCall* a, NetworkCall* b) {
+                return a->gathered() < b->gathered();
+            });
+            largest = (*most)->weak_from_this().lock(); // none when its last owner is letting it go
         }
         if (!largest) return;
         largest->tooLong(); // it leaves the list as it ends
